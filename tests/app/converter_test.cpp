@@ -48,17 +48,17 @@ TEST_P(QuietRun, EndsWithItsExitCodeShowingAndWritingNothing) {
   const QStringList arguments = ToQStringList(c.arguments);
   ProgramSandbox sandbox;
 
-  // The real program: a dialog would wait for a person until the time-out fails the test.
-  const ProgramResult real = sandbox.Run(SkpconvertPath(), arguments);
-  ASSERT_TRUE(real.finished);
-  EXPECT_EQ(real.exitCode, c.exitCode) << real.Diagnostics();
-
-  // The test build reports any modal it would have had to answer.
+  // The test build reports (and closes) any modal that a person would have had to answer.
   const ScriptedRun scripted = RunScriptedConverter(sandbox, arguments, {});
   ASSERT_TRUE(scripted.result.finished);
   EXPECT_EQ(scripted.result.exitCode, c.exitCode) << scripted.result.Diagnostics();
-  EXPECT_THAT(scripted.report, IsEmpty());
+  ASSERT_THAT(scripted.report, IsEmpty());
+  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
 
+  // The real program, now known to show nothing.
+  const ProgramResult real = sandbox.Run(SkpconvertPath(), arguments);
+  ASSERT_TRUE(real.finished);
+  EXPECT_EQ(real.exitCode, c.exitCode) << real.Diagnostics();
   EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
 }
 
