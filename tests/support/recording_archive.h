@@ -12,6 +12,7 @@
 
 #include "model/archive_base.h"
 #include "model/data_members_manager.h"
+#include "tests/support/string_printer.h"
 
 namespace Tavrin::Testing {
 

@@ -1,1 +1,54 @@
-int main() { return 0; }
+// plugprefs <MEL file> <plug-in name>: appends to the MEL file the command that makes Maya load the
+// named Python plug-in automatically:
+//   evalDeferred("autoLoadPlugin(\"\", \"NAME.py\", \"NAME\")");
+// on a line of its own, with no line break after it.
+//
+// Exit codes: 0 when the command was appended; -1 (255) when an argument is missing, nothing is
+// opened then; 1 when the file cannot be opened or written, with one line on stderr.
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// The contents of a MEL string literal that reads back as `text`.
+std::string EscapeForMelString(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '"': escaped += "\\\""; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c; break;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return -1;
+  const char* melPath = argv[1];
+  // The name stands in a string literal of the autoLoadPlugin call, and that whole call stands in the
+  // string literal that evalDeferred runs: two levels, so it is escaped twice.
+  const std::string name = EscapeForMelString(EscapeForMelString(argv[2]));
+
+  std::ofstream mel(melPath, std::ios::out | std::ios::app);
+  if (!mel) {
+    std::cerr << "plugprefs: cannot open " << melPath << " for appending\n";
+    return 1;
+  }
+  mel << std::endl;
+  mel << "evalDeferred(\"autoLoadPlugin(\\\"\\\", \\\"" << name << ".py\\\", \\\"" << name << "\\\")\");";
+  mel.close();
+  if (!mel) {
+    std::cerr << "plugprefs: cannot write to " << melPath << "\n";
+    return 1;
+  }
+  return 0;
+}

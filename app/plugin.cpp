@@ -1,0 +1,61 @@
+#include "app/plugin.h"
+
+#include <QDialog>
+#include <string_view>
+
+#include "app/plugin_about_dlg.h"
+#include "app/process_lifetime.h"
+
+namespace Tavrin {
+
+CTavrinPluginAboutDlg* CTavrinPlugin::GetAboutDialog() {
+  if (aboutDialog_ == nullptr) {
+    aboutDialog_ = new CTavrinPluginAboutDlg(nullptr);
+    KeepForProcessLifetime(aboutDialog_);
+  }
+  return aboutDialog_;
+}
+
+QDialog* CTavrinPlugin::GetSettingsDialog() { return nullptr; }
+
+int CTavrinPlugin::Run(int argc, char** argv, CTavrinString filter) {
+  if (argc < 2) return -1;
+  // Only the whole argument counts: "00" or "0 " is no mode.
+  const std::string_view mode = argv[1];
+  if (mode == "0" || mode == "1") {
+    const CTavrinString path = ProcessFile(argc, argv, filter);
+    if (path.IsEmpty()) return -1;
+    OnFileProcessed(path, mode == "1");
+    return 0;
+  }
+  if (mode == "2") {
+    if (QDialog* dialog = GetSettingsDialog()) {
+      if (dialog->exec() == QDialog::Accepted) OnSettingsAccepted();
+    }
+    return 0;
+  }
+  if (mode == "4") {
+    GetAboutDialog()->exec();
+    return 0;
+  }
+  return 0;
+}
+
+// The generic import-and-export flow is not available yet; the SketchUp plug-in has its own.
+CTavrinString CTavrinPlugin::ProcessFile(int, char**, CTavrinString) { return CTavrinString(); }
+
+void CTavrinPlugin::OnFileProcessed(CTavrinString, bool) {}
+
+CTavrinRenderingInfo* CTavrinPlugin::CreateRenderingInfo() { return nullptr; }
+
+void CTavrinPlugin::OnSettingsAccepted() {}
+
+CTavrinString CTavrinPlugin::GetName() { return name_; }
+
+void CTavrinPlugin::SetName(CTavrinString name) { name_ = std::move(name); }
+
+CTavrinString CTavrinPlugin::GetUrl() { return url_; }
+
+void CTavrinPlugin::SetUrl(CTavrinString url) { url_ = std::move(url); }
+
+}  // namespace Tavrin

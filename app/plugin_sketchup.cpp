@@ -1,0 +1,39 @@
+#include "app/plugin_sketchup.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/qstring_conversion.h"
+
+namespace Tavrin {
+
+CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString) { return nullptr; }
+
+// Nothing is written yet: the OBJ export needs the writers.
+void CTavrinPluginSketchup::ExportScene(CTavrinDocument*, CTavrinString, CTavrinRenderingInfo*) {}
+
+void CTavrinPluginSketchup::StringHook(QString) {}
+
+CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinString) {
+  if (argc != 3) return CTavrinString();
+  const CTavrinString outputPath(argv[2]);
+  // The intermediate files are named after the output path: an empty one would put hidden ".obj"
+  // and ".mtl" files into the current folder.
+  if (outputPath.IsEmpty()) return CTavrinString();
+
+  const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import Google Sketchup File"),
+                                                      QString(), QStringLiteral("Google Sketchup File ( *.skp )"));
+  if (chosen.isEmpty()) return CTavrinString();
+
+  CTavrinDocument* document = ImportFile(FromQString(chosen));
+  if (document == nullptr) {
+    QMessageBox::warning(nullptr, QStringLiteral("Import Faild"), QStringLiteral("The selected file cannot be imported."),
+                         QMessageBox::Ok, QMessageBox::NoButton);
+    return CTavrinString();
+  }
+  CTavrinRenderingInfo* info = CreateRenderingInfo();
+  ExportScene(document, outputPath, info);
+  return outputPath;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,23 @@
+#pragma once
+// CTavrinPluginSketchup: the plug-in that converts a SketchUp file chosen by the user.
+
+#include "app/plugin.h"
+
+namespace Tavrin {
+
+// Serves the command line <program> <mode> <output path>: asks for the SketchUp file in an open-file
+// dialog, imports it and exports the result to the output path.
+class CTavrinPluginSketchup : public CTavrinPlugin {
+ public:
+  CTavrinPluginSketchup() = default;
+
+  // Null: the SketchUp reader is not available yet.
+  CTavrinDocument* ImportFile(CTavrinString path) override;
+  void ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
+  void StringHook(QString text) override;
+  // Empty (exit code -1, nothing written) for a wrong argument count, an empty output path, a
+  // cancelled dialog or a failed import; a failed import is reported in a warning box first.
+  CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter) override;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,107 @@
+// The converter as a user's caller sees it: the real program and its test build, run as subprocesses.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <string>
+#include <vector>
+
+#include "tests/app/modal_descriptions.h"
+#include "tests/support/program_sandbox.h"
+
+namespace Tavrin::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+QStringList ToQStringList(const std::vector<std::string>& texts) {
+  QStringList list;
+  for (const std::string& text : texts) list.append(QString::fromStdString(text));
+  return list;
+}
+
+struct QuietRunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exitCode;
+};
+
+const QuietRunCase kQuietRuns[] = {
+    {"NoArgumentEndsWithZero", {}, 0},
+    {"ConversionWithoutOutputPathFails", {"0"}, 255},
+    {"ConversionWithTwoOutputPathsFails", {"0", "a", "b"}, 255},
+    {"EmptyOutputPathFailsBeforeAnyDialog", {"0", ""}, 255},
+    {"EmptyOutputPathFailsBeforeAnyDialogInModeOne", {"1", ""}, 255},
+    {"ModeCountsOnlyAsTheWholeArgument", {"00", "x"}, 0},
+    {"ModeThreeDoesNothing", {"3", "x"}, 0},
+    {"UnknownModeDoesNothing", {"5"}, 0},
+    {"QtOptionBeforeTheModeIsTakenOut", {"-reverse", "3", "x"}, 0},
+    {"ModeAfterAQtOptionIsStillTheMode", {"-reverse", "0"}, 255},
+};
+
+class QuietRun : public ::testing::TestWithParam<QuietRunCase> {};
+
+TEST_P(QuietRun, EndsWithItsExitCodeShowingAndWritingNothing) {
+  const QuietRunCase& c = GetParam();
+  const QStringList arguments = ToQStringList(c.arguments);
+  ProgramSandbox sandbox;
+
+  // The real program: a dialog would wait for a person until the time-out fails the test.
+  const ProgramResult real = sandbox.Run(SkpconvertPath(), arguments);
+  ASSERT_TRUE(real.finished);
+  EXPECT_EQ(real.exitCode, c.exitCode) << real.Diagnostics();
+
+  // The test build reports any modal it would have had to answer.
+  const ScriptedRun scripted = RunScriptedConverter(sandbox, arguments, {});
+  ASSERT_TRUE(scripted.result.finished);
+  EXPECT_EQ(scripted.result.exitCode, c.exitCode) << scripted.result.Diagnostics();
+  EXPECT_THAT(scripted.report, IsEmpty());
+
+  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, QuietRun, ::testing::ValuesIn(kQuietRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DialogRunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> steps;  // the test build's script (see scripted_dialogs.cpp)
+  QStringList shown;
+  int exitCode;
+};
+
+const DialogRunCase kDialogRuns[] = {
+    {"CancelledOpenFileDialogFails", {"0", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
+    {"FailedImportIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
+     {kOpenFileDialog, kImportWarning}, 255},
+    {"ModeOneAsksForTheFileToo", {"1", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
+    {"AboutBoxEndsWithOk", {"4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
+    {"AboutBoxEndsWithEscape", {"4"}, {"key Escape"}, {kAboutBox}, 0},
+    {"AboutBoxEndsWhenItsWindowIsClosed", {"4"}, {"close"}, {kAboutBox}, 0},
+    {"AboutBoxAfterAQtOption", {"-reverse", "4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
+};
+
+class DialogRun : public ::testing::TestWithParam<DialogRunCase> {};
+
+TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
+  const DialogRunCase& c = GetParam();
+  ProgramSandbox sandbox;
+  QFile model(sandbox.InWorkFolder(QStringLiteral("model.skp")));
+  ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+  model.close();
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, ToQStringList(c.arguments), ToQStringList(c.steps));
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, c.shown);
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("model.skp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Tavrin::Testing
