@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/bspline.h"
 #include "model/camera.h"
 #include "model/char_3d.h"
@@ -78,6 +80,90 @@ TEST_P(DocumentPrototypes, EachListHoldsItsPrototypeAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, DocumentPrototypes, ::testing::ValuesIn(kPrototypes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Document, EntitiesAfterThePrototypesStartAtOne) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinCamera* first = CTavrinCamera::Create(document);
+  CTavrinCamera* second = CTavrinCamera::Create(document);
+  EXPECT_EQ(document->GetCamera(1), first);
+  EXPECT_EQ(document->GetCamera(2), second);
+  EXPECT_EQ(document->GetCamera(5), nullptr);
+  EXPECT_EQ(document->AddEntity(nullptr), 0u);
+  EXPECT_EQ(document->GetEntityCount(0x3), 0u);
+  EXPECT_EQ(document->GetEntityOfType(0x3, 0), nullptr);
+}
+
+TEST(Document, LastCreatedCameraAndImageAreTheDefaults) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  EXPECT_EQ(document->GetDefaultCameraID().GetIndex(), 0u);  // the prototypes'
+  EXPECT_EQ(document->GetDefaultImageID().GetIndex(), 0u);
+  CTavrinCamera::Create(document);
+  CTavrinCamera* camera = CTavrinCamera::Create(document);
+  CTavrinImage* image = CTavrinImage::Create(document);
+  EXPECT_EQ(document->GetDefaultCameraID().GetEntity(), camera);
+  EXPECT_EQ(document->GetDefaultImageID().GetEntity(), image);
+  EXPECT_EQ(image->GetWidth(), 1280);
+  EXPECT_EQ(image->GetHeight(), 720);
+
+  // A camera or image entered elsewhere does not change this document's defaults.
+  CTavrinCamera::Create(CTavrinDocument::CreateDocument(true));
+  EXPECT_EQ(document->GetDefaultCameraID().GetEntity(), camera);
+}
+
+TEST(Document, ClearEmptiesEveryListAndPrototypesRefillThem) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinCamera* camera = CTavrinCamera::Create(document);
+  CTavrinMaterial::Create(document);
+  CTavrin3DObject::Create(document);
+  const CTavrinID cameraHandle = camera->GetID();
+  document->SetNormalised(true);
+
+  document->ClearDocument();
+  for (const PrototypeCase& c : kPrototypes) EXPECT_EQ(document->GetEntityCount(c.type), 0u) << c.name;
+  EXPECT_EQ(document->GetDefaultCameraID().GetIndex(), 0u);
+  EXPECT_EQ(cameraHandle.GetEntity(), nullptr);
+  EXPECT_TRUE(document->IsNormalised());  // kept
+  EXPECT_EQ(CTavrinDocumentRegistry::GetRegistry()->FindDocument(document->GetUuid()), document);
+
+  document->RegisterPrototypes();
+  for (const PrototypeCase& c : kPrototypes) EXPECT_EQ(document->GetEntityCount(c.type), 1u) << c.name;
+  EXPECT_FALSE(document->IsNormalised());
+  EXPECT_EQ(CTavrinMaterial::Create(document)->GetID().GetIndex(), 1u);
+}
+
+TEST(Document, InstancersFollowTheInstancesDocument) {
+  CTavrinDocument* host = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* placedA = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* placedB = CTavrinDocument::CreateDocument(true);
+  CTavrinDocumentInstance* first = CTavrinDocumentInstance::Create(host);
+  CTavrinDocumentInstance* second = CTavrinDocumentInstance::Create(host);
+  CTavrinDocumentInstance::SetDocument(first, placedA);
+  CTavrinDocumentInstance::SetDocument(second, placedA);
+  EXPECT_TRUE(first->GetDocumentUuid() == placedA->GetUuid());
+
+  std::vector<CTavrinDocumentInstance*> instancers = {nullptr};  // emptied first
+  placedA->CollectInstancers(instancers);
+  EXPECT_EQ(instancers, (std::vector<CTavrinDocumentInstance*>{first, second}));
+
+  CTavrinDocumentInstance::SetDocument(first, placedB);
+  placedA->CollectInstancers(instancers);
+  EXPECT_EQ(instancers, std::vector<CTavrinDocumentInstance*>{second});
+  placedB->CollectInstancers(instancers);
+  EXPECT_EQ(instancers, std::vector<CTavrinDocumentInstance*>{first});
+
+  CTavrinDocumentInstance::SetDocument(second, nullptr);
+  EXPECT_FALSE(second->GetDocumentUuid().IsSet());
+  placedA->CollectInstancers(instancers);
+  EXPECT_TRUE(instancers.empty());
+  placedA->AddInstancer(nullptr);
+  placedA->CollectInstancers(instancers);
+  EXPECT_TRUE(instancers.empty());
+
+  // An instancer that dies with its document's entities is no longer collected.
+  host->ClearDocument();
+  placedB->CollectInstancers(instancers);
+  EXPECT_TRUE(instancers.empty());
+}
 
 }  // namespace
 }  // namespace Tavrin
