@@ -132,9 +132,7 @@ void CTavrinPolygonsTable::SplitQuads() {
   for (unsigned i = 0; i < GetSize(); ++i) {
     const CTavrinPolygon& quad = polygons_[i];
     if (quad.indices.Size() != 4) continue;
-    // Copied first: appending may not move the polygon, but the values are read before the call.
-    const int q0 = quad.indices[0], q2 = quad.indices[2], q3 = quad.indices[3];
-    AddTriangle(q0, q3, q2, quad.flag, quad.attribute1, quad.attribute2);
+    AddTriangle(quad.indices[0], quad.indices[3], quad.indices[2], quad.flag, quad.attribute1, quad.attribute2);
   }
 }
 

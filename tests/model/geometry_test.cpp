@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kUp, kUp, kUp, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
         NormalsCase{"FreshNormalsSmoothCoincidentVertices", kFold, kFoldTriangles, {}, false,
                     {{0, kHalf, kHalf}, {0, kHalf, kHalf}, kUp, {0, kHalf, kHalf}, {0, kHalf, kHalf}, {0, 1, 0}}},
-        NormalsCase{"UnusablePolygonsLeaveTheirVerticesAndTheOthersAlone", kMixed, kMixedPolygons, {}, false,
+        NormalsCase{"PentagonAndBadEntriesAreSkippedWhileTheValidFacesCompute", kMixed, kMixedPolygons, {}, false,
                     {kUp, kUp, kUp, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, {1, 0, 0}, {1, 0, 0},
                      {1, 0, 0}, kFresh, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
