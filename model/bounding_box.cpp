@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "model/archive_base.h"
+#include "model/geometry.h"
+#include "model/matrix.h"
+#include "model/polygons_table.h"
+#include "model/vectors_table.h"
 
 namespace Tavrin {
 
@@ -56,6 +60,21 @@ void CTavrinBoundingBox::Expand(const CTavrinBoundingBox& other) {
   UpdateCorners();
 }
 
+void CTavrinBoundingBox::ComputeForGeometry(const CTavrinGeometry* geometry) {
+  if (!geometry) return;
+  const CTavrinPolygonsTable* polygons = geometry->GetPolygonsTable();
+  const CTavrinVerticiesTable* vertices = geometry->GetVerticesTable();
+  if (!polygons || !vertices) return;
+  std::vector<int> used;
+  CollectUsedVertexIndices(polygons, used);
+  if (used.empty()) return;
+  const unsigned size = vertices->GetSize();
+  for (int position : used) {
+    if (position >= 0 && static_cast<unsigned>(position) < size) ExpandByPoint(vertices->GetVertex(static_cast<unsigned>(position)));
+  }
+  UpdateCorners();
+}
+
 CTavrin3DVertex CTavrinBoundingBox::GetCenter() const {
   return CTavrin3DVertex(minimum_.X() + HalfSpan(minimum_.X(), maximum_.X()),
                          minimum_.Y() + HalfSpan(minimum_.Y(), maximum_.Y()),
@@ -91,6 +110,14 @@ bool CTavrinBoundingBox::Load(CTavrinArchiveBase& archive) {
     if (!corner.Load(archive)) return false;
   }
   return true;
+}
+
+void TransformBoundingBoxes(const CTavrinMatrix* matrix, std::size_t first, std::vector<CTavrinBoundingBox>& boxes) {
+  if (!matrix || matrix->IsIdentity()) return;
+  for (std::size_t i = first; i < boxes.size(); ++i) {
+    for (int corner = 0; corner < 8; ++corner) boxes[i].GetCorner(corner).Transform(*matrix);
+    boxes[i].UpdateFromCorners();
+  }
 }
 
 }  // namespace Tavrin

@@ -2,6 +2,7 @@
 // CTavrinBoundingBox: the model's axis-aligned box, which also keeps its eight corners so that a box
 // carried through several transforms is re-bounded from its transformed corners.
 
+#include <cstddef>
 #include <vector>
 
 #include "model/3d_vertex.h"
@@ -9,6 +10,8 @@
 namespace Tavrin {
 
 class CTavrinArchiveBase;
+class CTavrinGeometry;
+class CTavrinMatrix;
 
 // Corner i takes x from the maximum when bit 0 of i is set, y by bit 1, z by bit 2.
 //
@@ -33,6 +36,11 @@ class CTavrinBoundingBox {
   // Takes the other box's smaller minimum and larger maximum coordinates when the other box is
   // valid, then rebuilds the corners. An invalid other box changes nothing.
   void Expand(const CTavrinBoundingBox& other);
+  // Grows the box over the vertices that the geometry's polygons use, then rebuilds the corners.
+  // Nothing without a geometry, a polygons table or a vertices table; positions outside the
+  // vertices table are passed over.
+  void ComputeForGeometry(const CTavrinGeometry* geometry);
+
   // min + (max - min) / 2 per axis, without overflow for the empty box (whose centre is the origin).
   CTavrin3DVertex GetCenter() const;
 
@@ -58,5 +66,10 @@ class CTavrinBoundingBox {
   CTavrin3DVertex maximum_;
   CTavrin3DVertex corners_[8];
 };
+
+// Moves the boxes from position `first` on through `matrix`: their corners are transformed and the
+// extremes recomputed from them (the corners stay the transformed ones). Nothing for a null matrix
+// or one within 1e-9 of the identity. A transform entity passes its matrix.
+void TransformBoundingBoxes(const CTavrinMatrix* matrix, std::size_t first, std::vector<CTavrinBoundingBox>& boxes);
 
 }  // namespace Tavrin

@@ -170,4 +170,24 @@ void CTavrinDocument::CollectInstancers(std::vector<CTavrinDocumentInstance*>& i
   }
 }
 
+void CTavrinDocument::ComputeAllVertexNormals(bool force) {
+  static int depth = 0;
+  static std::set<const CTavrinDocument*> visited;
+  if (depth == 0) visited.clear();
+  ++depth;
+  const unsigned geometries = GetEntityCount(EntityType::kGeometry);
+  for (unsigned i = 1; i < geometries; ++i) {
+    if (CTavrinGeometry* geometry = GetGeometry(i)) geometry->ComputeVertexNormals(force);
+  }
+  const unsigned instances = GetEntityCount(EntityType::kDocumentInstance);
+  for (unsigned i = 1; i < instances; ++i) {
+    const CTavrinDocumentInstance* instance = GetDocumentInstance(i);
+    if (!instance) continue;
+    CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid());
+    if (!instanced || !visited.insert(instanced).second) continue;
+    instanced->ComputeAllVertexNormals(force);
+  }
+  --depth;
+}
+
 }  // namespace Tavrin

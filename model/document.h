@@ -99,6 +99,11 @@ class CTavrinDocument {
   // Empties the list, then adds every instancer handle that resolves to a document instance.
   void CollectInstancers(std::vector<CTavrinDocumentInstance*>& instancers) const;
 
+  // Every geometry from position 1 computes its vertex normals (CTavrinGeometry::
+  // ComputeVertexNormals), then every document that a document instance names, once per outermost
+  // call. Not reentrant from another thread: the visited documents are process-wide scratch state.
+  void ComputeAllVertexNormals(bool force);
+
   bool IsNormalised() const { return normalised_; }
   void SetNormalised(bool normalised) { normalised_ = normalised; }
 

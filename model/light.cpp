@@ -2,8 +2,8 @@
 
 namespace Tavrin {
 
-CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, CTavrinString className) {
-  (void)className;  // the basic light made from it comes with the light kinds
+CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, [[maybe_unused]] CTavrinString className) {
+  // No basic-light kind is known yet, so every light is made as for an unknown class name: without one.
   auto* light = new CTavrinLight;
   RegisterInDocument(light, document);
   return light;

@@ -12,8 +12,6 @@ namespace Tavrin::Platform {
 // Four vertex positions; a triangle (a, b, c) is stored as (a, b, c, c).
 struct MeshFace {
   int vi[4] = {0, 0, 0, 0};
-
-  bool IsTriangle() const { return vi[2] == vi[3]; }
 };
 
 // Behavior and limitations:

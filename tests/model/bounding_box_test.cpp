@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "model/matrix.h"
+#include "tests/model/geometry_fixtures.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -110,6 +112,54 @@ TEST(BoundingBox, SavesABoolAndThirtyDoublesAndLoadsThemBack) {
 
   EXPECT_TRUE(Testing::StopsAtFirstFailure([&box](RecordingArchive& a) { return box.Save(a); }));
   EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinBoundingBox().Load(a); }, second));
+}
+
+TEST(BoundingBox, ComputeForGeometryGrowsOverTheUsedVerticesOnly) {
+  // Vertex 3 is far away but unused; the polygon entry 9 lies past the end of the table.
+  Testing::GeometryParts parts =
+      Testing::MakeGeometry({{0, 0, 0}, {2, -1, 0}, {1, 1, 3}, {100, 100, 100}}, {{0, 1, 2}, {2, 1, 9}});
+  CTavrinBoundingBox box = ValidBox({-5, 0, 0}, {0, 0, 0});
+  box.ComputeForGeometry(parts.geometry);
+  EXPECT_TRUE(box.IsValid());
+  ExpectVertex(box.GetMinimum(), -5, -1, 0);
+  ExpectVertex(box.GetMaximum(), 2, 1, 3);
+  ExpectVertex(box.GetCorner(7), 2, 1, 3);
+
+  // No polygons, no geometry: nothing, not even the corners.
+  CTavrinBoundingBox untouched;
+  untouched.ComputeForGeometry(Testing::MakeGeometry({{1, 1, 1}}, {}).geometry);
+  untouched.ComputeForGeometry(nullptr);
+  ExpectVertex(untouched.GetMinimum(), kE, kE, kE);
+  ExpectVertex(untouched.GetCorner(0), 0, 0, 0);
+}
+
+TEST(BoundingBox, TransformCarriesTheCornersNotTheWidenedBox) {
+  const double h = std::sqrt(0.5);
+  const CTavrinMatrix quarterTurn(h, -h, 0, 0, h, h, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  const CTavrinMatrix back(h, h, 0, 0, -h, h, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  std::vector<CTavrinBoundingBox> boxes = {ValidBox({5, 5, 5}, {6, 6, 6}), ValidBox({0, 0, 0}, {1, 1, 1})};
+  TransformBoundingBoxes(&quarterTurn, 1, boxes);
+  ExpectVertex(boxes[0].GetMinimum(), 5, 5, 5);  // before the first index: untouched
+  EXPECT_NEAR(boxes[1].GetMinimum().X(), -h, 1e-15);
+  EXPECT_NEAR(boxes[1].GetMaximum().X(), h, 1e-15);
+  EXPECT_NEAR(boxes[1].GetMaximum().Y(), 2 * h, 1e-15);
+  TransformBoundingBoxes(&back, 1, boxes);
+  const Platform::Vector3d minimum = boxes[1].GetMinimum().Point();
+  const Platform::Vector3d maximum = boxes[1].GetMaximum().Point();
+  EXPECT_NEAR(minimum.x, 0, 1e-15);
+  EXPECT_NEAR(minimum.y, 0, 1e-15);
+  EXPECT_EQ(minimum.z, 0);
+  EXPECT_NEAR(maximum.x, 1, 1e-15);
+  EXPECT_NEAR(maximum.y, 1, 1e-15);
+  EXPECT_EQ(maximum.z, 1);
+
+  // A null or identity matrix changes nothing.
+  const CTavrinBoundingBox before = boxes[1];
+  TransformBoundingBoxes(nullptr, 0, boxes);
+  const CTavrinMatrix identity;
+  TransformBoundingBoxes(&identity, 0, boxes);
+  EXPECT_EQ(boxes[1].GetMinimum().Point(), before.GetMinimum().Point());
+  EXPECT_EQ(boxes[1].GetCorner(3).Point(), before.GetCorner(3).Point());
 }
 
 }  // namespace
