@@ -91,7 +91,8 @@ CTavrinDataMembersManager* CTavrinDataMembersManager::CreateDataObject(int) { re
 
 void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source) {
   dataTypeId_ = source.dataTypeId_;
-  if (source.dataObject_) dataObject_.reset(source.dataObject_->CreateDataObject(1));
+  // The source's class makes the copy of its data object; CreateDataObject is not a const operation.
+  if (source.dataObject_) dataObject_.reset(const_cast<CTavrinDataMembersManager&>(source).CreateDataObject(1));
   if (source.name_) {
     if (!name_) name_ = std::make_unique<CTavrinString>();
     *name_ = *source.name_;

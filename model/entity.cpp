@@ -24,7 +24,9 @@ CTavrinEntity::~CTavrinEntity() {
   // Unset every handle that caches this entity (the own handle included) before it goes.
   std::set<CTavrinID*> referrers;
   referrers.swap(referrers_);
-  for (CTavrinID* handle : referrers) handle->UnsetByDestruction();
+  // One stamp for all of them, so that handles that named this entity stay equal to one another.
+  const std::uint64_t stamp = CTavrinID::TakeUnsetStamp();
+  for (CTavrinID* handle : referrers) handle->UnsetByDestruction(stamp);
 }
 
 bool CTavrinEntity::Save(CTavrinArchiveBase& archive) {

@@ -9,15 +9,6 @@
 
 namespace Tavrin {
 
-namespace {
-
-std::uint64_t NextUnsetStamp() {
-  static std::uint64_t destructions = 0;
-  return destructions++;
-}
-
-}  // namespace
-
 CTavrinID::CTavrinID(unsigned index, int type, const CTavrinUuid& document)
     : index_(index), type_(type), document_(document) {}
 
@@ -115,9 +106,14 @@ void CTavrinID::DropCache() const {
   cached_ = nullptr;
 }
 
-void CTavrinID::UnsetByDestruction() {
+std::uint64_t CTavrinID::TakeUnsetStamp() {
+  static std::uint64_t destructions = 0;
+  return destructions++;
+}
+
+void CTavrinID::UnsetByDestruction(std::uint64_t stamp) const {
   cached_ = nullptr;
-  if (unsetStamp_ == kLive && index_ != 0) unsetStamp_ = NextUnsetStamp();
+  if (unsetStamp_ == kLive && index_ != 0) unsetStamp_ = stamp;
 }
 
 void CTavrinID::Place(unsigned index, int type, const CTavrinUuid& document) {

@@ -72,8 +72,10 @@ class CTavrinID {
   static constexpr std::uint64_t kLive = UINT64_MAX;
 
   void DropCache() const;  // leaves the referrer set of the cached entity
+  // A stamp newer than every one taken before; a dying entity takes one for all its handles.
+  static std::uint64_t TakeUnsetStamp();
   // Called by a dying entity that this handle caches: the handle reads as unset from now on.
-  void UnsetByDestruction();
+  void UnsetByDestruction(std::uint64_t stamp) const;
   // Used when an entity enters a document (its own handle).
   void Place(unsigned index, int type, const CTavrinUuid& document);
   void CacheEntity(CTavrinEntity* entity);
@@ -86,8 +88,9 @@ class CTavrinID {
   // kLive, or a process-wide count of entity destructions taken when the entity cached by this
   // handle was destroyed. It is the last ordering criterion. A container holds at most one live
   // handle per position, which sorts after every stamp; on unsetting it takes a stamp newer than
-  // every older one, so no other key of the container lies between its old and new key.
-  std::uint64_t unsetStamp_ = kLive;
+  // every older one, so no other key of the container lies between its old and new key. Mutable
+  // because the handle may be the const key of a map when its entity dies.
+  mutable std::uint64_t unsetStamp_ = kLive;
 };
 
 }  // namespace Tavrin

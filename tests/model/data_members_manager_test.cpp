@@ -136,6 +136,27 @@ TEST(DataMembersManager, CopiesTakeTheNameButNotTheHolders) {
   EXPECT_FALSE(copy.HasName());
 }
 
+// Attaches a data object when asked, as a class that wanted one would; the attached object itself
+// makes none.
+class Carrier : public CTavrinDataMembersManager {
+ public:
+  CTavrinDataMembersManager* CreateDataObject(int) override { return new CTavrinDataMembersManager; }
+};
+
+TEST(DataMembersManager, CopyAsksTheSourceForItsDataObject) {
+  CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(10041);
+  Carrier source;
+  RecordingArchive archive({ArchiveValue::Bool(true), ArchiveValue::Int(7), ArchiveValue::Bool(false)});
+  ASSERT_TRUE(source.Load(archive));
+  CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(0);
+  ASSERT_NE(source.GetDataObject(), nullptr);
+
+  CTavrinDataMembersManager copy(source);
+  EXPECT_EQ(copy.GetDataTypeId(), 7);
+  EXPECT_NE(copy.GetDataObject(), nullptr);
+  EXPECT_NE(copy.GetDataObject(), source.GetDataObject());
+}
+
 struct LoadCase {
   const char* name;
   int revision;

@@ -157,6 +157,16 @@ TEST_F(Handles, DestroyedEntityUnsetsItsHandlesForGood) {
   EXPECT_EQ(archive.Values()[0], ArchiveValue::Int(0));
 }
 
+TEST_F(Handles, HandlesUnsetByOneDestructionStayEqual) {
+  const CTavrinID a = first->GetID();
+  const CTavrinID b = a;
+  document->ClearDocument();
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a < b);
+  EXPECT_FALSE(b < a);
+  EXPECT_EQ(std::set<CTavrinID>({a, b}).size(), 1u);
+}
+
 TEST(Handle, OrderIsTypeThenDocumentThenIndex) {
   const CTavrinUuid low = CTavrinUuid::FromString(u"10000000-0000-4000-8000-000000000000");
   const CTavrinUuid high = CTavrinUuid::FromString(u"f0000000-0000-4000-8000-000000000000");
