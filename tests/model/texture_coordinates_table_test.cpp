@@ -88,6 +88,7 @@ TEST(TextureCoordinatesTable, CopyGoesToTheDefaultDocumentWithOwnTablesAndNoUser
   second->SetTextureCoordinate(1, 0, 0);
   ExpectCoordinate(source->GetTextureCoordinate(1), 6, 6);
   EXPECT_EQ(second->GetOwnBackingTable().Size(), 1u);
+  source->SetBorrowedBackingTable(nullptr);  // the borrowed table dies with this test
 }
 
 TEST(TextureCoordinatesTable, SavesCoordinatesAndUsersAndLoadsThemBack) {
