@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "model/string.h"
+#include "model/core/string.h"
 
 class CTavrinPluginAboutDlg;
 class QDialog;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "model/string.h"
+#include "model/core/string.h"
 
 namespace Tavrin {
 

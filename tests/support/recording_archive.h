@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/archive_base.h"
-#include "model/data_members_manager.h"
+#include "model/core/archive_base.h"
+#include "model/core/data_members_manager.h"
 #include "tests/support/string_printer.h"
 
 namespace Tavrin::Testing {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "model/string.h"
+#include "model/core/string.h"
 
 namespace Tavrin {
 

@@ -1,0 +1,149 @@
+#include "model/core/data_members_manager.h"
+
+#include "model/core/archive_base.h"
+#include "model/core/color.h"
+#include "model/core/document_registry.h"
+
+namespace Tavrin {
+
+namespace {
+
+// Format revisions from which the optional parts of the record exist.
+constexpr int kRevisionNameFirst = 10022;
+constexpr int kRevisionWithoutDroppedStrings = 10027;
+
+int ReadRevision() { return CTavrinDocumentRegistry::GetRegistry()->GetReadRevision(); }
+
+}  // namespace
+
+CTavrinDataMembersManager::CTavrinDataMembersManager(bool withName) {
+  if (withName) name_ = std::make_unique<CTavrinString>();
+}
+
+CTavrinDataMembersManager::CTavrinDataMembersManager(const CTavrinDataMembersManager& source)
+    : CTavrinObject(source) {
+  CopyFrom(source);
+}
+
+CTavrinDataMembersManager& CTavrinDataMembersManager::operator=(const CTavrinDataMembersManager& source) {
+  if (this != &source) CopyFrom(source);
+  return *this;
+}
+
+CTavrinDataMembersManager::~CTavrinDataMembersManager() { Clear(); }
+
+CTavrinDataMembersManager* CTavrinDataMembersManager::Duplicate() { return nullptr; }
+
+void CTavrinDataMembersManager::AssignFrom(const CTavrinDataMembersManager*) {}
+
+CTavrinString* CTavrinDataMembersManager::GetName() {
+  if (name_) return name_.get();
+  static CTavrinString error(u"error");
+  return &error;
+}
+
+void CTavrinDataMembersManager::SetName(CTavrinString name) {
+  if (name_) *name_ = std::move(name);
+}
+
+bool CTavrinDataMembersManager::Save(CTavrinArchiveBase& archive) {
+  if (name_ && !archive.WriteString(*name_)) return false;
+  if (!archive.WriteBool(dataObject_ != nullptr)) return false;
+  if (!dataObject_) return true;
+  if (!archive.WriteInt(dataTypeId_)) return false;
+  return dataObject_->Save(archive);
+}
+
+bool CTavrinDataMembersManager::Load(CTavrinArchiveBase& archive) {
+  const int revision = ReadRevision();
+  if (revision >= kRevisionNameFirst && name_ && !archive.ReadString(*name_)) return false;
+  bool hasDataObject = false;
+  if (!archive.ReadBool(hasDataObject)) return false;
+  if (!hasDataObject) return true;
+  if (revision < kRevisionWithoutDroppedStrings) {
+    int count = 0;
+    if (!archive.ReadInt(count)) return false;
+    for (int i = 0; i < count; ++i) {
+      CTavrinString dropped;
+      if (!archive.ReadString(dropped)) return false;
+    }
+  }
+  if (!archive.ReadInt(dataTypeId_)) return false;
+  dataObject_.reset(CreateDataObject(0));
+  if (!dataObject_) return false;
+  return dataObject_->Load(archive);
+}
+
+void* CTavrinDataMembersManager::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool) {
+  if (index == kDataMemberCountIndex) {
+    memberCount_ = dataObject_ ? 1 : 0;
+    return nullptr;
+  }
+  if (index == 0 && dataObject_) {
+    *typeCode = MemberType::kDataObject;
+    *memberName = u"Type";
+    return dataObject_.get();
+  }
+  return nullptr;
+}
+
+CTavrinDataMembersManager* CTavrinDataMembersManager::CreateDataObject(int) { return nullptr; }
+
+void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source) {
+  dataTypeId_ = source.dataTypeId_;
+  // The source's class makes the copy of its data object; CreateDataObject is not a const operation.
+  if (source.dataObject_) dataObject_.reset(const_cast<CTavrinDataMembersManager&>(source).CreateDataObject(1));
+  if (source.name_) {
+    if (!name_) name_ = std::make_unique<CTavrinString>();
+    *name_ = *source.name_;
+  }
+}
+
+void CTavrinDataMembersManager::Clear() {
+  dataObject_.reset();
+  dataTypeId_ = -1;
+  name_.reset();
+}
+
+int CTavrinDataMembersManager::GetDataMemberCount() {
+  int typeCode = 0;
+  CTavrinString memberName;
+  GetDataMember(kDataMemberCountIndex, &typeCode, &memberName, false);
+  return memberCount_;
+}
+
+void* CTavrinDataMembersManager::GetDataMemberAddress(int index, int* typeCode, CTavrinString* memberName,
+                                                      bool changed) {
+  if (index == kDataMemberCountIndex) {
+    memberCount_ = 0;
+    return nullptr;
+  }
+  int scratchType = 0;
+  CTavrinString scratchName;
+  void* address = GetDataMember(index, &scratchType, &scratchName, changed);
+  if (typeCode) *typeCode = scratchType;
+  if (memberName) *memberName = scratchName;
+  return address;
+}
+
+void CTavrinDataMembersManager::NotifyDataMemberChanged(int index) {
+  int typeCode = 0;
+  CTavrinString memberName;
+  GetDataMember(index, &typeCode, &memberName, true);
+}
+
+void CTavrinDataMembersManager::SetColorDataMember(int index, const CTavrinColor& value) {
+  void* address = GetDataMemberAddress(index, nullptr, nullptr, true);
+  if (!address) return;
+  *static_cast<CTavrinColor*>(address) = value;
+  NotifyDataMemberChanged(index);
+}
+
+void CTavrinDataMembersManager::SetStringDataMember(int index, const CTavrinString& value) {
+  void* address = GetDataMemberAddress(index, nullptr, nullptr, true);
+  if (!address) return;
+  *static_cast<CTavrinString*>(address) = value;
+  NotifyDataMemberChanged(index);
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,94 @@
+#pragma once
+// CTavrinDataMembersManager: names, persistence and member reflection of every model object.
+
+#include <memory>
+
+#include "model/core/referenced.h"
+#include "model/core/string.h"
+
+namespace Tavrin {
+
+class CTavrinArchiveBase;
+struct CTavrinColor;
+
+// The type of the value found at a reflected member's address. The structure description uses the
+// same codes for archive values (String, Double, Bool, Int).
+namespace MemberType {
+inline constexpr int kString = 0x1;      // CTavrinString
+inline constexpr int kColor = 0x2;       // CTavrinColor
+inline constexpr int kDouble = 0x10;     // double
+inline constexpr int kBool = 0x20;       // bool
+inline constexpr int kInt = 0x40;        // 32-bit int
+inline constexpr int kFont = 0x80;       // CTavrinFont
+inline constexpr int kFileName = 0x100;  // CTavrinString holding a file name
+inline constexpr int kPoint3D = 0x400;   // CTavrin3DVertex
+inline constexpr int kDataObject = 0x800;  // the attached data object
+}  // namespace MemberType
+
+// Behavior and limitations:
+// - Reflection: GetDataMember(index, ...) answers a member's address, MemberType code and display
+//   name; the index kDataMemberCountIndex asks for the member count, which the object stores in its
+//   member-count field (read with GetDataMemberCount) while the call answers null.
+// - The record written by Save (and read by Load, subject to the registry's read revision): the name
+//   as a String when the object has one, a Bool telling whether a data object is attached, then the
+//   data type id and the data object's own record. Every subclass writes this record first.
+// - No class attaches a data object (CreateDataObject answers null), so Load of a record that says
+//   one is attached answers false.
+// - The member-count field is written by every count query: reflection is single-threaded.
+class CTavrinDataMembersManager : public CTavrinObject {
+ public:
+  static constexpr int kDataMemberCountIndex = 32767;
+
+  explicit CTavrinDataMembersManager(bool withName = false);
+  // Starts unnamed and without a data object, then takes the source's values through CopyFrom.
+  CTavrinDataMembersManager(const CTavrinDataMembersManager& source);
+  CTavrinDataMembersManager& operator=(const CTavrinDataMembersManager& source);
+  ~CTavrinDataMembersManager() override;
+
+  // Answers a new object of the same class, or null when the class cannot be copied this way.
+  virtual CTavrinDataMembersManager* Duplicate();
+  // Takes the other object's values when it is of the overriding class; the base does nothing.
+  virtual void AssignFrom(const CTavrinDataMembersManager* other);
+  // The name, or for an unnamed object a process-wide "error" text that callers must not change.
+  virtual CTavrinString* GetName();
+  // Does nothing for an unnamed object.
+  virtual void SetName(CTavrinString name);
+  virtual bool Save(CTavrinArchiveBase& archive);
+  virtual bool Load(CTavrinArchiveBase& archive);
+  // Null for an index without a member. `changed` true tells the class that the caller wrote a new
+  // value at the address, so that it can check and correct it.
+  virtual void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed);
+  virtual CTavrinDataMembersManager* CreateDataObject(int copy);
+
+  // Copies the data type id, a copy of the source's data object (made by the source's
+  // CreateDataObject(1)) and the source's name text; a source without a name leaves ours alone.
+  void CopyFrom(const CTavrinDataMembersManager& source);
+  // Drops the data object and the name: the object is unnamed afterwards.
+  void Clear();
+
+  bool HasName() const { return name_ != nullptr; }
+  int GetDataMemberCount();
+  // Like GetDataMember, with optional outputs. The count index answers null, leaving the member-count
+  // field at 0 and without asking the class.
+  void* GetDataMemberAddress(int index, int* typeCode, CTavrinString* memberName, bool changed);
+  void NotifyDataMemberChanged(int index);
+  // Write the value of a Color, or a String/FileName member, then notify. An index without a member
+  // changes nothing.
+  void SetColorDataMember(int index, const CTavrinColor& value);
+  void SetStringDataMember(int index, const CTavrinString& value);
+
+  CTavrinDataMembersManager* GetDataObject() const { return dataObject_.get(); }
+  int GetDataTypeId() const { return dataTypeId_; }
+
+ protected:
+  // Subclasses answer the count query by storing their member total here.
+  void SetDataMemberCount(int count) { memberCount_ = count; }
+
+ private:
+  int memberCount_ = 0;
+  std::unique_ptr<CTavrinDataMembersManager> dataObject_;
+  int dataTypeId_ = -1;
+  std::unique_ptr<CTavrinString> name_;
+};
+
+}  // namespace Tavrin

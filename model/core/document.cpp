@@ -1,0 +1,193 @@
+#include "model/core/document.h"
+
+#include <bit>
+
+#include "model/scene/bspline.h"
+#include "model/cameras_lights/camera.h"
+#include "model/scene/char_3d.h"
+#include "model/materials/decal.h"
+#include "model/scene/document_instance.h"
+#include "model/core/document_registry.h"
+#include "model/core/entity.h"
+#include "model/geometry/geometry.h"
+#include "model/materials/image.h"
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
+#include "model/materials/material.h"
+#include "model/materials/material_group.h"
+#include "model/scene/object_3d.h"
+#include "model/geometry/polygons_table.h"
+#include "model/scene/string_3d.h"
+#include "model/scene/string_3d_info.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/scene/transform.h"
+#include "model/scene/transform_node.h"
+#include "model/geometry/vectors_table.h"
+
+namespace Tavrin {
+
+namespace {
+
+// The list of an EntityType code; -1 for a code that is none of the twenty.
+int ListOf(int type) { return EntityType::IsEntityType(type) ? std::countr_zero(static_cast<unsigned>(type)) : -1; }
+
+// The lists a document empties, in the order in which their entities are destroyed.
+constexpr int kClearOrder[] = {
+    EntityType::kCamera,         EntityType::k3DObject,         EntityType::kGeometry,
+    EntityType::kMaterial,       EntityType::kTextureCoordinatesTable, EntityType::kTransform,
+    EntityType::kImage,          EntityType::kVerticiesTable,   EntityType::kVerticiesNormalsTable,
+    EntityType::kPolygonsTable,  EntityType::kTransformNode,    EntityType::kDocumentInstance,
+    EntityType::kDecal,          EntityType::kLightSource,      EntityType::kLight,
+    EntityType::kBSpline,        EntityType::kChar3D,           EntityType::kString3D,
+    EntityType::kString3DInfo,   EntityType::kMaterialGroup};
+static_assert(std::size(kClearOrder) == EntityType::kCount);
+
+}  // namespace
+
+CTavrinDocument* CTavrinDocument::CreateDocument(bool withPrototypes) {
+  auto* document = new CTavrinDocument;
+  document->uuid_ = CTavrinUuid::Create();
+  CTavrinDocumentRegistry::GetRegistry()->RegisterDocument(document);
+  if (withPrototypes) document->RegisterPrototypes();
+  return document;
+}
+
+CTavrinDocument::~CTavrinDocument() { ClearDocument(); }
+
+unsigned CTavrinDocument::AddEntity(CTavrinEntity* entity) {
+  if (!entity) return 0;
+  const int list = ListOf(entity->GetType());
+  if (list < 0) return 0;
+  lists_[list].push_back(entity);
+  return static_cast<unsigned>(lists_[list].size() - 1);
+}
+
+CTavrinEntity* CTavrinDocument::GetEntityOfType(int type, unsigned index) const {
+  const int list = ListOf(type);
+  if (list < 0 || index >= lists_[list].size()) return nullptr;
+  return lists_[list][index];
+}
+
+unsigned CTavrinDocument::GetEntityCount(int type) const {
+  const int list = ListOf(type);
+  return list < 0 ? 0 : static_cast<unsigned>(lists_[list].size());
+}
+
+// Every list holds only entities of its own type (AddEntity places them by GetType), so the casts
+// below are exact.
+#define TAVRIN_DOCUMENT_GETTER(Class, Getter, Code)                  \
+  Class* CTavrinDocument::Getter(unsigned index) const {              \
+    return static_cast<Class*>(GetEntityOfType(EntityType::Code, index)); \
+  }
+TAVRIN_DOCUMENT_GETTER(CTavrinTransformNode, GetTransformNode, kTransformNode)
+TAVRIN_DOCUMENT_GETTER(CTavrin3DObject, Get3DObject, k3DObject)
+TAVRIN_DOCUMENT_GETTER(CTavrinGeometry, GetGeometry, kGeometry)
+TAVRIN_DOCUMENT_GETTER(CTavrinMaterial, GetMaterial, kMaterial)
+TAVRIN_DOCUMENT_GETTER(CTavrinTransform, GetTransform, kTransform)
+TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesTable, GetVerticiesTable, kVerticiesTable)
+TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesNormalsTable, GetVerticiesNormalsTable, kVerticiesNormalsTable)
+TAVRIN_DOCUMENT_GETTER(CTavrinPolygonsTable, GetPolygonsTable, kPolygonsTable)
+TAVRIN_DOCUMENT_GETTER(CTavrinTextureCoordinatesTable, GetTextureCoordinatesTable, kTextureCoordinatesTable)
+TAVRIN_DOCUMENT_GETTER(CTavrinCamera, GetCamera, kCamera)
+TAVRIN_DOCUMENT_GETTER(CTavrinImage, GetImage, kImage)
+TAVRIN_DOCUMENT_GETTER(CTavrinDocumentInstance, GetDocumentInstance, kDocumentInstance)
+TAVRIN_DOCUMENT_GETTER(CTavrinDecal, GetDecal, kDecal)
+TAVRIN_DOCUMENT_GETTER(CTavrinLightSource, GetLightSource, kLightSource)
+TAVRIN_DOCUMENT_GETTER(CTavrinLight, GetLight, kLight)
+TAVRIN_DOCUMENT_GETTER(CTavrinBSpline, GetBSpline, kBSpline)
+TAVRIN_DOCUMENT_GETTER(CTavrinChar3D, GetChar3D, kChar3D)
+TAVRIN_DOCUMENT_GETTER(CTavrinString3D, GetString3D, kString3D)
+TAVRIN_DOCUMENT_GETTER(CTavrinString3DInfo, GetString3DInfo, kString3DInfo)
+TAVRIN_DOCUMENT_GETTER(CTavrinMaterialGroup, GetMaterialGroup, kMaterialGroup)
+#undef TAVRIN_DOCUMENT_GETTER
+
+void CTavrinDocument::RegisterPrototypes() {
+  CTavrinTransform::Create(this);
+  CTavrinTransformNode::Create(this);
+  CTavrin3DObject::Create(this);
+  CTavrinGeometry::Create(this);
+  CTavrinMaterial::Create(this);
+  CTavrinVerticiesTable::Create(this);
+  CTavrinVerticiesNormalsTable::Create(this);
+  CTavrinPolygonsTable::Create(this);
+  CTavrinTextureCoordinatesTable::Create(this);
+  CTavrinCamera::Create(this);
+  CTavrinImage::Create(this);
+  CTavrinDocumentInstance::Create(this);
+  CTavrinDecal::Create(this);
+  CTavrinLightSource::Create(this);
+  CTavrinLight::Create(this, u"CTavrinBasicPointLight");
+  CTavrinBSpline::Create(this);
+  CTavrinChar3D::Create(this);
+  CTavrinString3D::Create(this);
+  CTavrinString3DInfo::Create(this);
+  CTavrinMaterialGroup::Create(this);
+  SetDefaultCamera(GetCamera(0));
+  SetDefaultImage(GetImage(0));
+  normalised_ = false;
+}
+
+void CTavrinDocument::ClearDocument() {
+  defaultCamera_ = CTavrinID();
+  for (int type : kClearOrder) ClearList(type);
+}
+
+void CTavrinDocument::ClearList(int type) {
+  std::vector<CTavrinEntity*>& list = lists_[ListOf(type)];
+  // An entity's position is emptied before it is destroyed, so that a destructor that looks into
+  // this list meets no destroyed entity.
+  for (CTavrinEntity*& slot : list) {
+    CTavrinEntity* entity = slot;
+    slot = nullptr;
+    delete entity;
+  }
+  list.clear();
+}
+
+void CTavrinDocument::SetDefaultCamera(CTavrinCamera* camera) {
+  if (camera) defaultCamera_ = camera->GetID();
+}
+
+void CTavrinDocument::SetDefaultImage(CTavrinImage* image) {
+  if (image) defaultImage_ = image->GetID();
+}
+
+void CTavrinDocument::AddInstancer(CTavrinDocumentInstance* instance) {
+  if (instance) instancers_.insert(instance->GetID());
+}
+
+void CTavrinDocument::RemoveInstancer(CTavrinDocumentInstance* instance) {
+  if (instance) instancers_.erase(instance->GetID());
+}
+
+void CTavrinDocument::CollectInstancers(std::vector<CTavrinDocumentInstance*>& instancers) const {
+  instancers.clear();
+  for (const CTavrinID& handle : instancers_) {
+    CTavrinEntity* entity = handle.GetEntity();
+    if (entity && entity->GetType() == EntityType::kDocumentInstance) {
+      instancers.push_back(static_cast<CTavrinDocumentInstance*>(entity));
+    }
+  }
+}
+
+void CTavrinDocument::ComputeAllVertexNormals(bool force) {
+  static int depth = 0;
+  static std::set<const CTavrinDocument*> visited;
+  if (depth == 0) visited.clear();
+  ++depth;
+  const unsigned geometries = GetEntityCount(EntityType::kGeometry);
+  for (unsigned i = 1; i < geometries; ++i) {
+    if (CTavrinGeometry* geometry = GetGeometry(i)) geometry->ComputeVertexNormals(force);
+  }
+  const unsigned instances = GetEntityCount(EntityType::kDocumentInstance);
+  for (unsigned i = 1; i < instances; ++i) {
+    const CTavrinDocumentInstance* instance = GetDocumentInstance(i);
+    if (!instance) continue;
+    CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid());
+    if (!instanced || !visited.insert(instanced).second) continue;
+    instanced->ComputeAllVertexNormals(force);
+  }
+  --depth;
+}
+
+}  // namespace Tavrin

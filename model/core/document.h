@@ -1,0 +1,122 @@
+#pragma once
+// CTavrinDocument: the scene database, one entity list per EntityType.
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "model/core/id.h"
+#include "model/core/uuid.h"
+
+namespace Tavrin {
+
+class CTavrin3DObject;
+class CTavrinBSpline;
+class CTavrinCamera;
+class CTavrinChar3D;
+class CTavrinDecal;
+class CTavrinDocumentInstance;
+class CTavrinEntity;
+class CTavrinGeometry;
+class CTavrinImage;
+class CTavrinLight;
+class CTavrinLightSource;
+class CTavrinMaterial;
+class CTavrinMaterialGroup;
+class CTavrinPolygonsTable;
+class CTavrinString3D;
+class CTavrinString3DInfo;
+class CTavrinTextureCoordinatesTable;
+class CTavrinTransform;
+class CTavrinTransformNode;
+class CTavrinVerticiesNormalsTable;
+class CTavrinVerticiesTable;
+
+// Behavior and limitations:
+// - Made only by CreateDocument, which registers it in the process's registry; documents live until
+//   the process ends.
+// - Owns its entities. They are only appended: an entity's position never changes until the document
+//   is cleared. Position 0 of every list holds the class prototype, so the scene starts at 1.
+// - Getters answer null for a position past the end of the list.
+class CTavrinDocument {
+ public:
+  // A new document with a new random UUID, registered and made current; with prototypes on request.
+  static CTavrinDocument* CreateDocument(bool withPrototypes);
+
+  CTavrinDocument(const CTavrinDocument&) = delete;
+  CTavrinDocument& operator=(const CTavrinDocument&) = delete;
+  ~CTavrinDocument();
+
+  const CTavrinUuid& GetUuid() const { return uuid_; }
+
+  // Appends the entity to the list of its type and answers its position; 0 (and nothing appended) for
+  // null or a type code that is none of the twenty. Called by CTavrinEntity::RegisterInDocument.
+  unsigned AddEntity(CTavrinEntity* entity);
+  // The entity at `index` of the list for `type`; null past the end or for a code that is none of
+  // the twenty.
+  CTavrinEntity* GetEntityOfType(int type, unsigned index) const;
+  // The length of the list for `type` (the prototype included); 0 for a code that is none of the
+  // twenty.
+  unsigned GetEntityCount(int type) const;
+
+  CTavrinTransformNode* GetTransformNode(unsigned index) const;
+  CTavrin3DObject* Get3DObject(unsigned index) const;
+  CTavrinGeometry* GetGeometry(unsigned index) const;
+  CTavrinMaterial* GetMaterial(unsigned index) const;
+  CTavrinTransform* GetTransform(unsigned index) const;
+  CTavrinVerticiesTable* GetVerticiesTable(unsigned index) const;
+  CTavrinVerticiesNormalsTable* GetVerticiesNormalsTable(unsigned index) const;
+  CTavrinPolygonsTable* GetPolygonsTable(unsigned index) const;
+  CTavrinTextureCoordinatesTable* GetTextureCoordinatesTable(unsigned index) const;
+  CTavrinCamera* GetCamera(unsigned index) const;
+  CTavrinImage* GetImage(unsigned index) const;
+  CTavrinDocumentInstance* GetDocumentInstance(unsigned index) const;
+  CTavrinDecal* GetDecal(unsigned index) const;
+  CTavrinLightSource* GetLightSource(unsigned index) const;
+  CTavrinLight* GetLight(unsigned index) const;
+  CTavrinBSpline* GetBSpline(unsigned index) const;
+  CTavrinChar3D* GetChar3D(unsigned index) const;
+  CTavrinString3D* GetString3D(unsigned index) const;
+  CTavrinString3DInfo* GetString3DInfo(unsigned index) const;
+  CTavrinMaterialGroup* GetMaterialGroup(unsigned index) const;
+
+  // Creates one entity of each class, each landing at position 0 of its list, and makes the
+  // prototype camera and image the defaults (their handles are therefore unset).
+  void RegisterPrototypes();
+  // Unsets the default camera and destroys every entity, prototypes included. The UUID, the registry
+  // entry, the instancers and the normalised flag stay.
+  void ClearDocument();
+
+  // The default camera or image becomes a copy of the entity's own handle; null changes nothing.
+  void SetDefaultCamera(CTavrinCamera* camera);
+  void SetDefaultImage(CTavrinImage* image);
+  const CTavrinID& GetDefaultCameraID() const { return defaultCamera_; }
+  const CTavrinID& GetDefaultImageID() const { return defaultImage_; }
+
+  // The document instances that place this document. Null changes nothing.
+  void AddInstancer(CTavrinDocumentInstance* instance);
+  void RemoveInstancer(CTavrinDocumentInstance* instance);
+  // Empties the list, then adds every instancer handle that resolves to a document instance.
+  void CollectInstancers(std::vector<CTavrinDocumentInstance*>& instancers) const;
+
+  // Every geometry from position 1 computes its vertex normals (CTavrinGeometry::
+  // ComputeVertexNormals), then every document that a document instance names, once per outermost
+  // call. Not reentrant from another thread: the visited documents are process-wide scratch state.
+  void ComputeAllVertexNormals(bool force);
+
+  bool IsNormalised() const { return normalised_; }
+  void SetNormalised(bool normalised) { normalised_ = normalised; }
+
+ private:
+  CTavrinDocument() = default;
+  void ClearList(int type);
+
+  std::array<std::vector<CTavrinEntity*>, 20> lists_;  // by the bit position of the EntityType code
+  CTavrinID defaultCamera_;
+  CTavrinID defaultImage_;
+  CTavrinUuid uuid_;
+  bool normalised_ = false;
+  std::set<CTavrinID> instancers_;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,92 @@
+#include "model/core/entity.h"
+
+#include <string>
+
+#include "model/core/archive_base.h"
+#include "model/core/document.h"
+#include "model/core/document_registry.h"
+
+namespace Tavrin {
+
+namespace {
+
+constexpr int kRevisionNameFirst = 10022;
+
+}  // namespace
+
+CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(true) { id_.holderHidden_ = false; }
+
+CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(source) {
+  id_.holderHidden_ = false;
+}
+
+CTavrinEntity::~CTavrinEntity() {
+  // Unset every handle that caches this entity (the own handle included) before it goes.
+  std::set<CTavrinID*> referrers;
+  referrers.swap(referrers_);
+  // One stamp for all of them, so that handles that named this entity stay equal to one another.
+  const std::uint64_t stamp = CTavrinID::TakeUnsetStamp();
+  for (CTavrinID* handle : referrers) handle->UnsetByDestruction(stamp);
+}
+
+bool CTavrinEntity::Save(CTavrinArchiveBase& archive) {
+  return CTavrinDataMembersManager::Save(archive) && id_.Save(archive) && archive.WriteBool(hidden_);
+}
+
+bool CTavrinEntity::Load(CTavrinArchiveBase& archive) {
+  const bool nameFirst = CTavrinDocumentRegistry::GetRegistry()->GetReadRevision() >= kRevisionNameFirst;
+  if (nameFirst && !CTavrinDataMembersManager::Load(archive)) return false;
+  if (!id_.Load(archive)) return false;
+  if (!archive.ReadBool(hidden_)) return false;
+  if (!nameFirst) {
+    CTavrinString name;
+    if (!archive.ReadString(name)) return false;
+    SetName(name);
+  }
+  return true;
+}
+
+void* CTavrinEntity::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool) {
+  if (index == kDataMemberCountIndex) {
+    SetDataMemberCount(1);
+    return nullptr;
+  }
+  if (index != 0) return nullptr;
+  *typeCode = MemberType::kString;
+  *memberName = u"Name";
+  return GetName();
+}
+
+CTavrinString CTavrinEntity::GetTypeName() const { return u"UnKnown"; }
+
+void CTavrinEntity::SetHidden(bool hidden) { hidden_ = hidden; }
+
+void CTavrinEntity::RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* document) {
+  if (!entity) return;
+  if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetCurrentDocument();
+  if (!document) return;
+  const unsigned index = document->AddEntity(entity);
+  entity->id_.Place(index, entity->GetType(), document->GetUuid());
+  entity->id_.CacheEntity(index != 0 ? entity : nullptr);
+  if (entity->GetName()->IsEmpty()) {
+    entity->SetName(entity->GetTypeName() + CTavrinString(u"~") + CTavrinString(std::to_string(index).c_str()));
+  }
+}
+
+CTavrinString CTavrinEntity::GetUniqueKey() const {
+  return CTavrinString(id_.GetType()) + CTavrinString(u"_") + id_.GetDocumentUuid().ToString() + CTavrinString(u"_") +
+         CTavrinString(std::to_string(id_.GetIndex()).c_str());
+}
+
+void CTavrinEntity::AddReferrer(CTavrinID* handle) { referrers_.insert(handle); }
+
+void CTavrinEntity::RemoveReferrer(CTavrinID* handle) { referrers_.erase(handle); }
+
+void CTavrinEntity::GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const {
+  for (CTavrinID* handle : referrers_) {
+    if (handle != &id_) referrers.push_back(handle);
+  }
+  if (includeOwn) referrers.push_back(const_cast<CTavrinID*>(&id_));
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,98 @@
+#pragma once
+// CTavrinEntity: the base of every object a document holds.
+
+#include <set>
+#include <vector>
+
+#include "model/core/data_members_manager.h"
+#include "model/core/id.h"
+
+namespace Tavrin {
+
+class CTavrinDocument;
+
+// One bit per entity class: the key of a document's entity lists and of handle resolution. Masks of
+// these codes select groups of classes.
+namespace EntityType {
+inline constexpr int k3DObject = 0x1;
+inline constexpr int kCamera = 0x2;
+inline constexpr int kMaterial = 0x4;
+inline constexpr int kGeometry = 0x8;
+inline constexpr int kPolygonsTable = 0x10;
+inline constexpr int kTextureCoordinatesTable = 0x20;
+inline constexpr int kTransform = 0x40;
+inline constexpr int kVerticiesNormalsTable = 0x80;
+inline constexpr int kVerticiesTable = 0x100;
+inline constexpr int kImage = 0x200;
+inline constexpr int kTransformNode = 0x400;
+inline constexpr int kDocumentInstance = 0x800;
+inline constexpr int kDecal = 0x1000;
+inline constexpr int kLight = 0x2000;
+inline constexpr int kBSpline = 0x4000;
+inline constexpr int kLightSource = 0x8000;
+inline constexpr int kChar3D = 0x10000;
+inline constexpr int kString3D = 0x20000;
+inline constexpr int kString3DInfo = 0x40000;
+inline constexpr int kMaterialGroup = 0x80000;
+
+inline constexpr int kCount = 20;
+// True for exactly the twenty codes above.
+constexpr bool IsEntityType(int code) { return code > 0 && code <= kMaterialGroup && (code & (code - 1)) == 0; }
+}  // namespace EntityType
+
+// Behavior and limitations:
+// - Always named. Entering a document (RegisterInDocument) gives the entity the next index of its type
+//   and, when its name is empty, the name type name + "~" + index ("3DGeom~1").
+// - Owned by its document's list and destroyed when the document is cleared; the destructor unsets
+//   every handle that caches the entity (its referrers), so that none of them dangles.
+// - The record: the data-members record (name, data flag), the own handle (Int index, String document
+//   UUID, Int type) and the hidden flag (Bool). Before revision 10022 the name followed the handle
+//   and the hidden flag as a String, and the data-members record was absent.
+class CTavrinEntity : public CTavrinDataMembersManager {
+ public:
+  CTavrinEntity();
+  // Copies the data-members part (the name included); the copy is in no document and has no
+  // referrers.
+  CTavrinEntity(const CTavrinEntity& source);
+  CTavrinEntity& operator=(const CTavrinEntity&) = delete;
+  ~CTavrinEntity() override;
+
+  bool Save(CTavrinArchiveBase& archive) override;
+  bool Load(CTavrinArchiveBase& archive) override;
+  // Index 0 is "Name" (String); the count is 1.
+  void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
+
+  virtual int GetType() const = 0;
+  virtual CTavrinString GetTypeName() const;  // "UnKnown"
+  // Stores the flag; classes that hold handles also pass the state on to them (SetHolderHidden).
+  virtual void SetHidden(bool hidden);
+
+  // Enters the entity into `document` (null: the registry's current document, made when none is).
+  // An entity whose type the document does not accept keeps index 0 and is named "...~0".
+  static void RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* document);
+
+  // A copy of the own handle.
+  CTavrinID GetID() const { return id_; }
+  bool IsHidden() const { return hidden_; }
+  // True while the entity is hidden only because everything that refers to it (or its document's
+  // roots as a group) was hidden.
+  bool IsAutoHidden() const { return autoHidden_; }
+  void SetAutoHidden(bool autoHidden) { autoHidden_ = autoHidden; }
+
+  // Type code, "_", document UUID text, "_", index, in decimal: a key unique across documents.
+  CTavrinString GetUniqueKey() const;
+
+  // The handles that cache this entity. A handle already present stays once.
+  void AddReferrer(CTavrinID* handle);
+  void RemoveReferrer(CTavrinID* handle);
+  // Appends the referrers other than the own handle to `referrers`, then the own handle when asked.
+  void GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const;
+
+ private:
+  bool hidden_ = false;
+  CTavrinID id_;
+  std::set<CTavrinID*> referrers_;
+  bool autoHidden_ = false;
+};
+
+}  // namespace Tavrin

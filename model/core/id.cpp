@@ -1,0 +1,133 @@
+#include "model/core/id.h"
+
+#include <vector>
+
+#include "model/core/archive_base.h"
+#include "model/core/document.h"
+#include "model/core/document_registry.h"
+#include "model/core/entity.h"
+
+namespace Tavrin {
+
+CTavrinID::CTavrinID(unsigned index, int type, const CTavrinUuid& document)
+    : index_(index), type_(type), document_(document) {}
+
+CTavrinID::CTavrinID(const CTavrinID& source)
+    : index_(source.index_),
+      type_(source.type_),
+      document_(source.document_),
+      cached_(source.cached_),
+      unsetStamp_(source.unsetStamp_) {
+  if (cached_) cached_->AddReferrer(this);
+}
+
+CTavrinID& CTavrinID::operator=(const CTavrinID& source) {
+  if (this == &source) return *this;
+  DropCache();
+  index_ = source.index_;
+  type_ = source.type_;
+  document_ = source.document_;
+  unsetStamp_ = source.unsetStamp_;
+  cached_ = source.cached_;
+  if (cached_) cached_->AddReferrer(this);
+  return *this;
+}
+
+CTavrinID::~CTavrinID() { DropCache(); }
+
+CTavrinEntity* CTavrinID::GetEntity() const {
+  if (GetIndex() == 0) return nullptr;
+  // A cached entity lives in a registered document (documents are never unregistered), so the cache
+  // answers without a registry lookup.
+  if (cached_) return cached_;
+  CTavrinDocument* document = GetDocument();
+  if (!document) return nullptr;
+  cached_ = document->GetEntityOfType(type_, index_);
+  if (cached_) cached_->AddReferrer(const_cast<CTavrinID*>(this));
+  return cached_;
+}
+
+CTavrinDocument* CTavrinID::GetDocument() const {
+  return CTavrinDocumentRegistry::GetRegistry()->FindDocument(document_);
+}
+
+void CTavrinID::SetHolderHidden(bool hidden) const {
+  if (holderHidden_ == hidden) return;
+  holderHidden_ = hidden;
+  if (!cached_) return;
+  CTavrinEntity* entity = cached_;
+  if (!hidden) {
+    if (entity->IsHidden() && entity->IsAutoHidden()) {
+      entity->SetHidden(false);
+      entity->SetAutoHidden(false);
+    }
+    return;
+  }
+  if (entity->IsHidden()) return;
+  std::vector<CTavrinID*> holders;
+  entity->GetReferrers(holders, false);
+  for (const CTavrinID* holder : holders) {
+    if (!holder->holderHidden_) return;
+  }
+  entity->SetHidden(true);
+  entity->SetAutoHidden(true);
+}
+
+bool CTavrinID::Save(CTavrinArchiveBase& archive) const {
+  return archive.WriteInt(static_cast<int>(GetIndex())) && document_.Save(archive) && archive.WriteInt(type_);
+}
+
+bool CTavrinID::Load(CTavrinArchiveBase& archive) {
+  DropCache();
+  int index = 0;
+  if (!archive.ReadInt(index)) return false;
+  index_ = static_cast<unsigned>(index);
+  unsetStamp_ = kLive;
+  if (!document_.Load(archive)) return false;
+  return archive.ReadInt(type_);
+}
+
+bool operator<(const CTavrinID& a, const CTavrinID& b) {
+  if (a.type_ != b.type_) return a.type_ < b.type_;
+  const int byDocument = Platform::CompareUuids(a.document_.Get(), b.document_.Get());
+  if (byDocument != 0) return byDocument < 0;
+  if (a.index_ != b.index_) return a.index_ < b.index_;
+  return a.unsetStamp_ < b.unsetStamp_;
+}
+
+bool operator==(const CTavrinID& a, const CTavrinID& b) {
+  return a.type_ == b.type_ && a.document_ == b.document_ && a.index_ == b.index_ &&
+         a.unsetStamp_ == b.unsetStamp_;
+}
+
+void CTavrinID::DropCache() const {
+  if (!cached_) return;
+  cached_->RemoveReferrer(const_cast<CTavrinID*>(this));
+  cached_ = nullptr;
+}
+
+std::uint64_t CTavrinID::TakeUnsetStamp() {
+  static std::uint64_t destructions = 0;
+  return destructions++;
+}
+
+void CTavrinID::UnsetByDestruction(std::uint64_t stamp) const {
+  cached_ = nullptr;
+  if (unsetStamp_ == kLive && index_ != 0) unsetStamp_ = stamp;
+}
+
+void CTavrinID::Place(unsigned index, int type, const CTavrinUuid& document) {
+  index_ = index;
+  type_ = type;
+  document_ = document;
+  unsetStamp_ = kLive;
+}
+
+void CTavrinID::CacheEntity(CTavrinEntity* entity) {
+  if (cached_ == entity) return;
+  DropCache();
+  cached_ = entity;
+  if (cached_) cached_->AddReferrer(this);
+}
+
+}  // namespace Tavrin

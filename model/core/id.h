@@ -1,0 +1,96 @@
+#pragma once
+// CTavrinID: the handle through which one entity refers to another.
+
+#include <cstdint>
+
+#include "model/core/uuid.h"
+
+namespace Tavrin {
+
+class CTavrinArchiveBase;
+class CTavrinDocument;
+class CTavrinEntity;
+
+// Names an entity by its document's UUID, its EntityType code and its index in the document's list
+// for that type; index 0 means "not set". Resolves through the registry and caches the entity; while
+// cached, the handle is in the entity's referrer set, and the entity unsets it when it is destroyed.
+//
+// Behavior and limitations:
+// - An unset handle (index 0) resolves to nothing. A handle unset by its entity's destruction stays
+//   unset: it does not find a later entity at the same index.
+// - Ordered by type code, document UUID and index, so handles serve as keys of ordered sets and maps.
+//   The ordering key of a handle never changes while it sits in such a container, not even when its
+//   entity is destroyed: a handle unset that way keeps its former position as its key (plus a stamp
+//   of its unsetting, which tells it apart from live handles and from handles unset at another
+//   time) and only reads as index 0. It therefore stays findable, and a later entity at the same
+//   index gets a key of its own.
+// - The cache and the holder-hidden flag are not part of the key; resolving and SetHolderHidden work
+//   on const handles (elements of ordered sets).
+// - One thread: resolving writes the cache and the entity's referrer set.
+class CTavrinID {
+ public:
+  // Unset, with holder-hidden true.
+  CTavrinID() = default;
+  // Names the entity at `index` of `document`'s list for `type`, without resolving it yet.
+  CTavrinID(unsigned index, int type, const CTavrinUuid& document);
+  // Takes the source's target and cache (joining the entity's referrer set); holder-hidden starts
+  // true.
+  CTavrinID(const CTavrinID& source);
+  // Takes the source's target and cache; keeps this handle's holder-hidden flag.
+  CTavrinID& operator=(const CTavrinID& source);
+  virtual ~CTavrinID();
+
+  unsigned GetIndex() const { return unsetStamp_ == kLive ? index_ : 0; }
+  int GetType() const { return type_; }
+  const CTavrinUuid& GetDocumentUuid() const { return document_; }
+  bool IsHolderHidden() const { return holderHidden_; }
+
+  // The entity, or null when the handle is unset, its document is not registered, the index is past
+  // the end of the list or the type code is none of the twenty. Answers from the cache once
+  // resolved. Callers cast the answer to the class they expect.
+  CTavrinEntity* GetEntity() const;
+  // The registered document of the handle's UUID, or null.
+  CTavrinDocument* GetDocument() const;
+
+  // Records whether the object holding this handle is hidden, and hides an entity whose every holder
+  // is now hidden (marking it auto-hidden) or shows an auto-hidden entity again when a holder becomes
+  // visible. A handle that is not resolved only stores the flag.
+  void SetHolderHidden(bool hidden) const;
+
+  // Int index, the document UUID as text, Int type.
+  bool Save(CTavrinArchiveBase& archive) const;
+  // Drops the cache first; the UUID read is remapped (CTavrinUuid::Load).
+  bool Load(CTavrinArchiveBase& archive);
+
+  friend bool operator<(const CTavrinID& a, const CTavrinID& b);
+  // Same type, document UUID, index (and unsetting).
+  friend bool operator==(const CTavrinID& a, const CTavrinID& b);
+
+ private:
+  friend class CTavrinEntity;
+
+  static constexpr std::uint64_t kLive = UINT64_MAX;
+
+  void DropCache() const;  // leaves the referrer set of the cached entity
+  // A stamp newer than every one taken before; a dying entity takes one for all its handles.
+  static std::uint64_t TakeUnsetStamp();
+  // Called by a dying entity that this handle caches: the handle reads as unset from now on.
+  void UnsetByDestruction(std::uint64_t stamp) const;
+  // Used when an entity enters a document (its own handle).
+  void Place(unsigned index, int type, const CTavrinUuid& document);
+  void CacheEntity(CTavrinEntity* entity);
+
+  unsigned index_ = 0;
+  int type_ = 0;
+  CTavrinUuid document_;
+  mutable CTavrinEntity* cached_ = nullptr;
+  mutable bool holderHidden_ = true;
+  // kLive, or a process-wide count of entity destructions taken when the entity cached by this
+  // handle was destroyed. It is the last ordering criterion. A container holds at most one live
+  // handle per position, which sorts after every stamp; on unsetting it takes a stamp newer than
+  // every older one, so no other key of the container lies between its old and new key. Mutable
+  // because the handle may be the const key of a map when its entity dies.
+  mutable std::uint64_t unsetStamp_ = kLive;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,85 @@
+#pragma once
+// The backing element tables behind the model's vertex, normal and texture-coordinate tables:
+// CTavrinBasicTable<T> owns one heap element per entry; other storages derive from the two concrete
+// tables and override the element operations.
+
+#include <memory>
+#include <vector>
+
+#include "model/geometry/3d_vertex.h"
+
+namespace Tavrin {
+
+class CTavrinArchiveBase;
+
+struct CTavrinTextureCoordinate {
+  double u = 0.0;
+  double v = 0.0;
+
+  CTavrinTextureCoordinate() = default;
+  CTavrinTextureCoordinate(double au, double av) : u(au), v(av) {}
+};
+
+// Behavior and limitations:
+// - Get answers a read-only reference that is valid only until the next Get on any table of the
+//   same element type (other storages answer one shared element that each Get overwrites), so
+//   callers copy what they need at once and change elements only through Set.
+// - Get out of range answers the process-wide default element, (0, 0, 0) or (0, 0); Set out of
+//   range does nothing.
+// - The record is Int(count) and then the coordinates of every element as doubles, written through
+//   Size and Get so that a derived storage saves what it really holds.
+template <class T>
+class CTavrinBasicTable {
+ public:
+  CTavrinBasicTable() = default;
+  // A deep copy of the source's own element list.
+  CTavrinBasicTable(const CTavrinBasicTable& source) { CopyElements(source); }
+  CTavrinBasicTable& operator=(const CTavrinBasicTable&) = delete;
+  virtual ~CTavrinBasicTable() { Clear(); }
+
+  virtual unsigned Size() const { return static_cast<unsigned>(elements_.size()); }
+  // Takes ownership of the heap element (a null one is replaced by a default element). The caller
+  // must not use the pointer afterwards: a derived storage may keep only its values. Answers the
+  // new element's index.
+  virtual int Add(T* element);
+  virtual void RemoveLast();
+  virtual const T& Get(unsigned index) const;
+  // Copies the coordinates of `value` into element `index`.
+  virtual void Set(unsigned index, T value);
+  virtual bool Save(CTavrinArchiveBase& archive) const;
+  // Replaces the content by the elements read. A negative count answers false and leaves the
+  // table empty; after a failed read the elements read before the failure stay.
+  virtual bool Load(CTavrinArchiveBase& archive);
+
+  void Clear() { elements_.clear(); }
+  void CopyElements(const CTavrinBasicTable& source);
+
+  // The one default element of T that every out-of-range Get answers.
+  static const T& DefaultElement();
+
+ private:
+  std::vector<std::unique_ptr<T>> elements_;
+};
+
+class CTavrinBasicVerticesTable : public CTavrinBasicTable<CTavrin3DVertex> {
+ public:
+  CTavrinBasicVerticesTable() = default;
+  CTavrinBasicVerticesTable(const CTavrinBasicVerticesTable& source) = default;
+  // A table of the same class with a deep copy of the elements.
+  virtual std::unique_ptr<CTavrinBasicVerticesTable> Clone() const;
+};
+
+class CTavrinBasicTextureCoordinatesTable : public CTavrinBasicTable<CTavrinTextureCoordinate> {
+ public:
+  CTavrinBasicTextureCoordinatesTable() = default;
+  CTavrinBasicTextureCoordinatesTable(const CTavrinBasicTextureCoordinatesTable& source) = default;
+  virtual std::unique_ptr<CTavrinBasicTextureCoordinatesTable> Clone() const;
+};
+
+std::unique_ptr<CTavrinBasicVerticesTable> CreateBasicVerticesTable();
+std::unique_ptr<CTavrinBasicTextureCoordinatesTable> CreateBasicTextureCoordinatesTable();
+
+extern template class CTavrinBasicTable<CTavrin3DVertex>;
+extern template class CTavrinBasicTable<CTavrinTextureCoordinate>;
+
+}  // namespace Tavrin

@@ -1,0 +1,205 @@
+#include "model/geometry/polygons_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/geometry/3d_vertex.h"
+#include "model/core/archive_base.h"
+#include "model/geometry/vectors_table.h"
+
+namespace Tavrin {
+
+void CTavrinPolygonIndices::Reserve(std::uint32_t capacity) {
+  if (capacity <= capacity_) return;
+  const std::uint32_t grown = std::max(capacity, capacity_ * 2);
+  auto storage = std::make_unique<int[]>(grown);
+  std::memcpy(storage.get(), Data(), size_ * sizeof(int));
+  heap_ = std::move(storage);
+  capacity_ = grown;
+}
+
+void CTavrinPolygonIndices::Assign(const int* values, int n) {
+  size_ = 0;
+  if (n <= 0) return;
+  Reserve(static_cast<std::uint32_t>(n));
+  std::memcpy(Data(), values, static_cast<std::size_t>(n) * sizeof(int));
+  size_ = static_cast<std::uint32_t>(n);
+}
+
+void CTavrinPolygonIndices::Resize(int n) {
+  const std::uint32_t target = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+  Reserve(target);
+  for (std::uint32_t k = size_; k < target; ++k) Data()[k] = 0;
+  size_ = target;
+}
+
+void CTavrinPolygonIndices::Append(int value) {
+  Reserve(size_ + 1);
+  Data()[size_++] = value;
+}
+
+CTavrinPolygon::CTavrinPolygon() { indices.Resize(3); }
+
+CTavrinPolygon::CTavrinPolygon(const int* positions, int n, bool aFlag, int anAttribute1, int anAttribute2)
+    : flag(aFlag), attribute1(anAttribute1), attribute2(anAttribute2), count(n > 0 ? static_cast<std::uint32_t>(n) : 0) {
+  indices.Assign(positions, n);
+}
+
+bool CTavrinPolygon::Save(CTavrinArchiveBase& archive) const {
+  if (!archive.WriteBool(flag) || !archive.WriteInt(attribute1) || !archive.WriteInt(attribute2) ||
+      !archive.WriteInt(static_cast<int>(count))) {
+    return false;
+  }
+  const std::uint32_t entries = static_cast<std::uint32_t>(indices.Size());
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (!archive.WriteInt(k < entries ? indices[static_cast<int>(k)] : 0)) return false;
+  }
+  return true;
+}
+
+bool CTavrinPolygon::Load(CTavrinArchiveBase& archive) {
+  int readCount = 0;
+  if (!archive.ReadBool(flag) || !archive.ReadInt(attribute1) || !archive.ReadInt(attribute2) ||
+      !archive.ReadInt(readCount)) {
+    return false;
+  }
+  count = static_cast<std::uint32_t>(readCount);
+  // Entries are appended as they are read, so that a corrupt count costs no memory the data does
+  // not back.
+  if (indices.Size() < 3) indices.Resize(3);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    int position = 0;
+    if (!archive.ReadInt(position)) return false;
+    if (k < static_cast<std::uint32_t>(indices.Size())) {
+      indices[static_cast<int>(k)] = position;
+    } else {
+      indices.Append(position);
+    }
+  }
+  return true;
+}
+
+CTavrinPolygonsTable* CTavrinPolygonsTable::Create(CTavrinDocument* document) {
+  auto* table = new CTavrinPolygonsTable();
+  RegisterInDocument(table, document);
+  return table;
+}
+
+CTavrinPolygonsTable::~CTavrinPolygonsTable() = default;
+
+int CTavrinPolygonsTable::GetType() const { return EntityType::kPolygonsTable; }
+
+CTavrinPolygon* CTavrinPolygonsTable::AddEmptyPolygon(bool flag, int attribute1, int attribute2) {
+  CTavrinPolygon& polygon = polygons_.emplace_back();
+  polygon.flag = flag;
+  polygon.attribute1 = attribute1;
+  polygon.attribute2 = attribute2;
+  return &polygon;
+}
+
+int CTavrinPolygonsTable::AddTriangle(int i0, int i1, int i2, bool flag, int attribute1, int attribute2) {
+  const int positions[3] = {i0, i1, i2};
+  return AddPolygon(positions, 3, flag, attribute1, attribute2);
+}
+
+int CTavrinPolygonsTable::AddPolygon(const int* positions, int n, bool flag, int attribute1, int attribute2) {
+  polygons_.emplace_back(positions, n, flag, attribute1, attribute2);
+  return static_cast<int>(polygons_.size()) - 1;
+}
+
+const CTavrinPolygon* CTavrinPolygonsTable::GetPolygon(unsigned position) const {
+  return position < polygons_.size() ? &polygons_[position] : nullptr;
+}
+
+CTavrinPolygon* CTavrinPolygonsTable::GetPolygon(unsigned position) {
+  return const_cast<CTavrinPolygon*>(static_cast<const CTavrinPolygonsTable*>(this)->GetPolygon(position));
+}
+
+unsigned CTavrinPolygonsTable::GetSize() const { return static_cast<unsigned>(polygons_.size()); }
+
+void CTavrinPolygonsTable::SetTriangle(unsigned position, const CTavrinPolygon& triangle) {
+  CTavrinPolygon* target = GetPolygon(position);
+  const int entries = triangle.indices.Size();
+  if (!target || entries > 3) return;
+  if (target->indices.Size() < 3) target->indices.Resize(3);
+  for (int k = 0; k < 3; ++k) target->indices[k] = k < entries ? triangle.indices[k] : 0;
+}
+
+void CTavrinPolygonsTable::SplitQuads() {
+  if (quadsSplit_) return;
+  quadsSplit_ = true;
+  // The size is read at every step: the triangles appended here are visited too (and left alone).
+  for (unsigned i = 0; i < GetSize(); ++i) {
+    const CTavrinPolygon& quad = polygons_[i];
+    if (quad.indices.Size() != 4) continue;
+    AddTriangle(quad.indices[0], quad.indices[3], quad.indices[2], quad.flag, quad.attribute1, quad.attribute2);
+  }
+}
+
+bool CTavrinPolygonsTable::Save(CTavrinArchiveBase& archive) {
+  if (!CTavrinEntity::Save(archive) || !archive.WriteInt(static_cast<int>(GetSize()))) return false;
+  for (const CTavrinPolygon& polygon : polygons_) {
+    if (!polygon.Save(archive)) return false;
+  }
+  return archive.WriteBool(quadsSplit_);
+}
+
+bool CTavrinPolygonsTable::Load(CTavrinArchiveBase& archive) {
+  int n = 0;
+  if (!CTavrinEntity::Load(archive) || !archive.ReadInt(n)) return false;
+  for (int i = 0; i < n; ++i) {
+    if (!polygons_.emplace_back().Load(archive)) return false;
+  }
+  return archive.ReadBool(quadsSplit_);
+}
+
+void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int>& result) {
+  result.clear();
+  if (!table) return;
+  const unsigned size = table->GetSize();
+  std::size_t total = 0;
+  int lowest = 0;
+  int highest = 0;
+  for (unsigned i = 0; i < size; ++i) {
+    for (int position : table->GetPolygon(i)->indices) {
+      if (total++ == 0) lowest = highest = position;
+      lowest = std::min(lowest, position);
+      highest = std::max(highest, position);
+    }
+  }
+  if (total == 0) return;
+
+  const std::int64_t range = static_cast<std::int64_t>(highest) - lowest + 1;
+  if (range <= static_cast<std::int64_t>(2 * total) + 1024) {
+    // Dense positions (the usual case): mark them, then read the marks in order.
+    std::vector<bool> used(static_cast<std::size_t>(range), false);
+    for (unsigned i = 0; i < size; ++i) {
+      for (int position : table->GetPolygon(i)->indices) used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))] = true;
+    }
+    for (std::int64_t k = 0; k < range; ++k) {
+      if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
+    }
+    return;
+  }
+  result.reserve(total);
+  for (unsigned i = 0; i < size; ++i) {
+    for (int position : table->GetPolygon(i)->indices) result.push_back(position);
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+}
+
+bool IsPolygonFacingNormal(const CTavrin3DVectorsTable* vertices, const CTavrinPolygon* polygon,
+                           const CTavrin3DVectorsTable* normals) {
+  if (!vertices || !normals || !polygon || polygon->indices.Size() < 3) return true;
+  const int i0 = polygon->indices[0], i1 = polygon->indices[1], i2 = polygon->indices[2];
+  // Each result is copied before the next Get, which may overwrite it.
+  const CTavrin3DVertex p0 = vertices->GetVertex(static_cast<unsigned>(i0));
+  const CTavrin3DVertex p1 = vertices->GetVertex(static_cast<unsigned>(i1));
+  const CTavrin3DVertex p2 = vertices->GetVertex(static_cast<unsigned>(i2));
+  const CTavrin3DVertex n = normals->GetVertex(static_cast<unsigned>(i0));
+  const CTavrin3DVertex c = CTavrin3DVertex::CrossProduct(p1 - p0, p2 - p1);
+  return !(Platform::Dot(c.Point(), n.Point()) < 0.0);
+}
+
+}  // namespace Tavrin

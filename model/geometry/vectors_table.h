@@ -1,0 +1,83 @@
+#pragma once
+// CTavrin3DVectorsTable and its two kinds: the vertices and the normals tables of geometries.
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "model/geometry/basic_table.h"
+#include "model/core/entity.h"
+
+namespace Tavrin {
+
+class CTavrinDocument;
+class CTavrinGeometry;
+
+// A document entity holding an ordered list of vectors in a backing table, and the set of entities
+// that use it; abstract: its kinds give the type code.
+//
+// Behavior and limitations:
+// - Every element operation goes to the active backing table: the borrowed one when installed,
+//   otherwise the table's own. The own table is freed with the entity, a borrowed one never.
+// - GetVertex answers a read-only reference that the next GetVertex on any table may overwrite:
+//   copy it before the next call, change elements only through SetVertex.
+// - The record: the entity record, the active backing table's record, Int(number of users) and
+//   every user's handle.
+class CTavrin3DVectorsTable : public CTavrinEntity {
+ public:
+  CTavrin3DVectorsTable();
+  ~CTavrin3DVectorsTable() override;
+
+  bool Save(CTavrinArchiveBase& archive) override;
+  bool Load(CTavrinArchiveBase& archive) override;
+
+  // Takes ownership of the heap vertex (null appends (0, 0, 0)); answers its index.
+  virtual int AddVertex(CTavrin3DVertex* vertex);
+  virtual int AddVertex(double x, double y, double z);
+  // Out of range: the backing table's default element.
+  virtual const CTavrin3DVertex& GetVertex(unsigned index) const;
+  virtual unsigned GetSize() const;
+  virtual void RemoveLast();
+  // Out of range: nothing.
+  virtual void SetVertex(unsigned index, CTavrin3DVertex vertex);
+  // Null, or a user already present / absent, changes nothing.
+  virtual void RemoveUser(CTavrinEntity* user);
+  virtual void AddUser(CTavrinEntity* user);
+
+  // Replaces every vector by its negation.
+  void Negate();
+  // One entry per user in set order; null for a user that does not resolve to a geometry.
+  std::vector<CTavrinGeometry*> GetUserGeometries() const;
+  const std::set<CTavrinID>& GetUsers() const { return users_; }
+
+  // Installs a backing table that this entity does not own; null, or the own table, returns to the
+  // own table.
+  void SetBorrowedBackingTable(CTavrinBasicVerticesTable* table);
+  CTavrinBasicVerticesTable* GetBorrowedBackingTable() const { return borrowed_; }
+  CTavrinBasicVerticesTable& GetOwnBackingTable() const { return *own_; }
+
+ private:
+  CTavrinBasicVerticesTable& Active() const { return borrowed_ ? *borrowed_ : *own_; }
+
+  std::set<CTavrinID> users_;
+  CTavrinBasicVerticesTable* borrowed_ = nullptr;
+  std::unique_ptr<CTavrinBasicVerticesTable> own_;
+};
+
+class CTavrinVerticiesTable : public CTavrin3DVectorsTable {
+ public:
+  // A new empty table entered into `document` (null: the registry's current document).
+  static CTavrinVerticiesTable* Create(CTavrinDocument* document);
+
+  int GetType() const override { return EntityType::kVerticiesTable; }
+};
+
+class CTavrinVerticiesNormalsTable : public CTavrin3DVectorsTable {
+ public:
+  // A new empty table entered into `document` (null: the registry's current document).
+  static CTavrinVerticiesNormalsTable* Create(CTavrinDocument* document);
+
+  int GetType() const override { return EntityType::kVerticiesNormalsTable; }
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,13 @@
+#include "model/scene/transform_node.h"
+
+namespace Tavrin {
+
+CTavrinTransformNode::CTavrinTransformNode() : CTavrinSceneNode(false) {}
+
+CTavrinTransformNode* CTavrinTransformNode::Create(CTavrinDocument* document) {
+  auto* entity = new CTavrinTransformNode;
+  RegisterInDocument(entity, document);
+  return entity;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,19 @@
+#pragma once
+// CTavrinTransformNode: a grouping node of the scene graph.
+
+#include "model/scene/scene_node.h"
+
+namespace Tavrin {
+
+class CTavrinDocument;
+
+class CTavrinTransformNode : public CTavrinSceneNode {
+ public:
+  CTavrinTransformNode();
+  // A new one entered into `document` (null: the registry's current document).
+  static CTavrinTransformNode* Create(CTavrinDocument* document);
+
+  int GetType() const override { return EntityType::kTransformNode; }
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,192 @@
+#include "model/core/entity.h"
+
+#include <gtest/gtest.h>
+
+#include "model/cameras_lights/camera.h"
+#include "model/core/document.h"
+#include "model/scene/document_instance.h"
+#include "model/core/document_registry.h"
+#include "model/materials/material.h"
+#include "model/scene/object_3d.h"
+#include "model/scene/string_3d.h"
+#include "model/core/structure_description.h"
+#include "model/scene/transform.h"
+#include "model/scene/transform_node.h"
+#include "tests/support/recording_archive.h"
+
+namespace Tavrin {
+namespace {
+
+using Testing::ArchiveValue;
+using Testing::RecordingArchive;
+namespace MT = MemberType;
+
+// An entity of a class that no document list accepts.
+class Stray : public CTavrinEntity {
+ public:
+  int GetType() const override { return 0x100000; }
+};
+
+struct DefaultNameCase {
+  const char* name;
+  CTavrinEntity* (*create)(CTavrinDocument*);
+  const char16_t* expectedName;
+};
+
+class EntityDefaultName : public ::testing::TestWithParam<DefaultNameCase> {};
+
+TEST_P(EntityDefaultName, FirstEntityAfterThePrototypesIsNumberOne) {
+  const DefaultNameCase& c = GetParam();
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinEntity* entity = c.create(document);
+  EXPECT_EQ(entity->GetID().GetIndex(), 1u);
+  EXPECT_EQ(*entity->GetName(), CTavrinString(c.expectedName));
+  EXPECT_EQ(document->GetEntityOfType(entity->GetType(), 1), entity);
+  EXPECT_EQ(entity->GetID().GetEntity(), entity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntityDefaultName,
+    ::testing::Values(
+        DefaultNameCase{"Object3D", [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrin3DObject::Create(d); }, u"3DGeom~1"},
+        DefaultNameCase{"Transform", [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinTransform::Create(d); }, u"Transform~1"},
+        DefaultNameCase{"TransformNodeOfKindTransform",
+                        [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinTransformNode::Create(d); }, u"Transform~1"},
+        DefaultNameCase{"DocumentInstanceIsAnAssembly",
+                        [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinDocumentInstance::Create(d); }, u"Assembly~1"},
+        DefaultNameCase{"String3DByItsTypeName",
+                        [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinString3D::Create(d); }, u"3DString~1"},
+        DefaultNameCase{"CameraByItsKind", [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinCamera::Create(d); }, u"Transform~1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Entity, RegistrationKeepsAGivenNameAndRefusesStrayClasses) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  auto* named = new CTavrinMaterial;
+  named->SetName(u"Oak");
+  CTavrinEntity::RegisterInDocument(named, document);
+  EXPECT_EQ(*named->GetName(), CTavrinString(u"Oak"));
+  EXPECT_EQ(named->GetID().GetIndex(), 1u);
+
+  Stray stray;
+  CTavrinEntity::RegisterInDocument(&stray, document);
+  EXPECT_EQ(stray.GetID().GetIndex(), 0u);
+  EXPECT_EQ(*stray.GetName(), CTavrinString(u"UnKnown~0"));
+  std::vector<CTavrinID*> referrers;
+  stray.GetReferrers(referrers, false);
+  EXPECT_TRUE(referrers.empty());
+}
+
+TEST(Entity, ReferrersListTheOwnHandleOnlyOnRequestAndLast) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  CTavrinID a = material->GetID();
+  CTavrinID b = material->GetID();
+  std::vector<CTavrinID*> without;
+  material->GetReferrers(without, false);
+  EXPECT_EQ(without.size(), 2u);
+  std::vector<CTavrinID*> with;
+  material->GetReferrers(with, true);
+  ASSERT_EQ(with.size(), 3u);
+  EXPECT_EQ(with.back()->GetEntity(), material);
+  EXPECT_NE(with.back(), &a);
+  EXPECT_NE(with.back(), &b);
+  material->AddReferrer(&a);  // present already: stays once
+  without.clear();
+  material->GetReferrers(without, false);
+  EXPECT_EQ(without.size(), 2u);
+}
+
+TEST(Entity, NameIsTheOnlyMember) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  int code = 0;
+  CTavrinString memberName;
+  EXPECT_EQ(material->GetDataMember(0, &code, &memberName, false), material->GetName());
+  EXPECT_EQ(code, MT::kString);
+  EXPECT_EQ(memberName, CTavrinString(u"Name"));
+  EXPECT_EQ(material->GetDataMember(1, &code, &memberName, false), nullptr);
+  EXPECT_EQ(material->GetDataMemberCount(), 1);
+  material->SetStringDataMember(0, u"Walnut");
+  EXPECT_EQ(*material->GetName(), CTavrinString(u"Walnut"));
+}
+
+TEST(Entity, UniqueKeysDifferOnlyInTheIndex) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinMaterial::Create(document);
+  CTavrinMaterial::Create(document);
+  CTavrinMaterial* third = CTavrinMaterial::Create(document);
+  CTavrinMaterial* fourth = CTavrinMaterial::Create(document);
+  const CTavrinString uuid = document->GetUuid().ToString();
+  EXPECT_EQ(third->GetUniqueKey(), CTavrinString(u"4_") + uuid + CTavrinString(u"_3"));
+  EXPECT_EQ(fourth->GetUniqueKey(), CTavrinString(u"4_") + uuid + CTavrinString(u"_4"));
+}
+
+TEST(Entity, CopyIsNamedButInNoDocument) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  material->SetHidden(true);
+  CTavrinMaterial copy(*material);
+  EXPECT_EQ(*copy.GetName(), CTavrinString(u"Material~1"));
+  EXPECT_EQ(copy.GetID().GetIndex(), 0u);
+  EXPECT_FALSE(copy.IsHidden());
+  std::vector<CTavrinID*> referrers;
+  copy.GetReferrers(referrers, false);
+  EXPECT_TRUE(referrers.empty());
+}
+
+// Sets the read revision for one test and restores 0.
+struct ReadRevision {
+  explicit ReadRevision(int revision) { CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(revision); }
+  ~ReadRevision() { CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(0); }
+};
+
+TEST(Entity, RecordDescribesAsNameFlagHandleAndHidden) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  EXPECT_EQ(CTavrinStructureDescription::Describe(material).GetCodes(),
+            (std::vector<int>{MT::kString, MT::kBool, MT::kInt, MT::kString, MT::kInt, MT::kBool}));
+}
+
+TEST(Entity, LoadFollowsTheReadRevision) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinMaterial* source = CTavrinMaterial::Create(document);
+  source->SetName(u"Slate");
+  source->SetHidden(true);
+  RecordingArchive saved;
+  ASSERT_TRUE(source->Save(saved));
+
+  {
+    ReadRevision revision(10041);
+    CTavrinMaterial loaded;
+    ASSERT_TRUE(loaded.Load(saved));
+    EXPECT_TRUE(saved.AllRead());
+    EXPECT_EQ(*loaded.GetName(), CTavrinString(u"Slate"));
+    EXPECT_TRUE(loaded.IsHidden());
+    EXPECT_EQ(loaded.GetID().GetIndex(), 1u);
+    EXPECT_EQ(loaded.GetID().GetType(), EntityType::kMaterial);
+    EXPECT_FALSE(loaded.GetID().GetDocumentUuid() == document->GetUuid());  // remapped
+    EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinMaterial().Load(a); }, saved));
+  }
+
+  // Before revision 10022 the record is the handle, the hidden flag and then the name.
+  RecordingArchive old({ArchiveValue::Int(4), ArchiveValue::String(document->GetUuid().ToString().Wide()),
+                        ArchiveValue::Int(EntityType::kMaterial), ArchiveValue::Bool(false), ArchiveValue::String(u"Tile")});
+  CTavrinMaterial loaded;
+  ASSERT_TRUE(loaded.Load(old));
+  EXPECT_TRUE(old.AllRead());
+  EXPECT_EQ(*loaded.GetName(), CTavrinString(u"Tile"));
+  EXPECT_EQ(loaded.GetID().GetIndex(), 4u);
+  EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinMaterial().Load(a); }, old));
+  EXPECT_TRUE(Testing::StopsAtFirstFailure([&](RecordingArchive& a) { return source->Save(a); }));
+}
+
+TEST(Entity, DestroyingADocumentsEntitiesUnsetsEveryHandle) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinMaterial* material = CTavrinMaterial::Create(document);
+  CTavrinID own = material->GetID();
+  CTavrinID copyOfCopy = own;
+  document->ClearDocument();
+  for (const CTavrinID* handle : {&own, &copyOfCopy}) {
+    EXPECT_EQ(handle->GetIndex(), 0u);
+    EXPECT_EQ(handle->GetEntity(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace Tavrin
