@@ -3,7 +3,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/obj_gui_handler.h"
+#include "app/process_lifetime.h"
 #include "app/qstring_conversion.h"
+#include "app/settings.h"
+#include "exchange/obj_rendering_info.h"
 
 namespace Tavrin {
 
@@ -11,6 +15,11 @@ CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString) { return nullp
 
 // Nothing is written yet: the OBJ export needs the writers.
 void CTavrinPluginSketchup::ExportScene(CTavrinDocument*, CTavrinString, CTavrinRenderingInfo*) {}
+
+QDialog* CTavrinPluginSketchup::GetSettingsDialog() {
+  RunObjSettingsDialog(true);
+  return nullptr;
+}
 
 void CTavrinPluginSketchup::StringHook(QString) {}
 
@@ -34,6 +43,20 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
   CTavrinRenderingInfo* info = CreateRenderingInfo();
   ExportScene(document, outputPath, info);
   return outputPath;
+}
+
+CTavrinRenderingInfo* CTavrinPluginSketchup::CreateRenderingInfo() {
+  auto* info = new CTavrinObjRenderingInfo;
+  KeepForProcessLifetime(info);
+  const CTavrinSettingsLocation location = CTavrinSettingsLocation::ForObjOptions(GetName());
+  LoadMembersFromSettings(info, location.organisation, location.application, location.group);
+  return info;
+}
+
+void CTavrinPluginSketchup::RunObjSettingsDialog(bool showSingleObject) {
+  const CTavrinSettingsLocation location = CTavrinSettingsLocation::ForObjOptions(GetName());
+  CTavrinObjGuiHandler handler(location.organisation, location.application, location.group, showSingleObject);
+  handler.Run();
 }
 
 }  // namespace Tavrin

@@ -8,4 +8,9 @@ CTavrinPluginSketchupIntoMaya::CTavrinPluginSketchupIntoMaya() {
   SetUrl(u"https://www.tavrin3d.com/halvenmoor/");
 }
 
+QDialog* CTavrinPluginSketchupIntoMaya::GetSettingsDialog() {
+  RunObjSettingsDialog(false);
+  return nullptr;
+}
+
 }  // namespace Tavrin

@@ -11,6 +11,10 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
   // Named "Halvenmoor" (also the application name of its stored options); does not rotate on the
   // OBJ export.
   CTavrinPluginSketchupIntoMaya();
+
+  // Runs the OBJ options dialog with the single-object check box hidden (the stored value is kept);
+  // answers null.
+  QDialog* GetSettingsDialog() override;
 };
 
 }  // namespace Tavrin

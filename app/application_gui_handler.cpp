@@ -1,0 +1,53 @@
+#include "app/application_gui_handler.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QtGlobal>
+
+#include "app/application_gui_handler_default_dialog.h"
+#include "app/application_gui_handler_default_widget.h"
+#include "exchange/rendering_info.h"
+
+CTavrinApplicationGuiHandler::CTavrinApplicationGuiHandler(Tavrin::CTavrinString organisation,
+                                                           Tavrin::CTavrinString application,
+                                                           Tavrin::CTavrinString group)
+    : organisation_(std::move(organisation)), application_(std::move(application)), group_(std::move(group)) {
+  // Already registered before main; registering again is harmless and keeps the bundle linked.
+  Q_INIT_RESOURCE(TavrinDialogs);
+}
+
+CTavrinApplicationGuiHandler::~CTavrinApplicationGuiHandler() {
+  // The dialog takes the content widget with it once it holds it; a widget never placed in a dialog
+  // goes on its own.
+  const QPointer<QWidget> content(contentWidget_);
+  delete dialog_;
+  delete content.data();
+  delete renderingInfo_;
+}
+
+void CTavrinApplicationGuiHandler::Run() {
+  LoadSettings();
+  if (GetDialog()->exec() == QDialog::Accepted) {
+    SaveSettings();
+  } else {
+    OnRejected();
+  }
+}
+
+QDialog* CTavrinApplicationGuiHandler::GetDialog() {
+  if (dialog_ == nullptr) dialog_ = new TavrinApplicationGuiHandlerDefaultDialog(GetWidget(), nullptr);
+  return dialog_;
+}
+
+QWidget* CTavrinApplicationGuiHandler::GetWidget() {
+  if (contentWidget_ == nullptr) contentWidget_ = new TavrinApplicationGuiHandlerDefaultWidget(nullptr);
+  return contentWidget_;
+}
+
+Tavrin::CTavrinRenderingInfo* CTavrinApplicationGuiHandler::GetRenderingInfo() { return renderingInfo_; }
+
+void CTavrinApplicationGuiHandler::LoadSettings() {}
+
+void CTavrinApplicationGuiHandler::SaveSettings() {}
+
+void CTavrinApplicationGuiHandler::OnRejected() {}

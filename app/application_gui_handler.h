@@ -1,0 +1,49 @@
+#pragma once
+// CTavrinApplicationGuiHandler: runs an options dialog: loads the options, shows the dialog modally,
+// stores the options when it is accepted.
+
+#include "model/core/string.h"
+
+class QDialog;
+class QWidget;
+
+namespace Tavrin {
+class CTavrinRenderingInfo;
+}
+
+// The handler owns its options object, its dialog and its content widget; the dialog and the widget
+// are made on first use and kept, and all three go with the handler. A handler is made for one Run.
+//
+// Behavior and limitations:
+// - The base edits no options (GetRenderingInfo answers null): its LoadSettings, SaveSettings and
+//   OnRejected do nothing, and its content is an empty widget.
+// - Objects are destroyed as their concrete type: the destructor is not virtual.
+class CTavrinApplicationGuiHandler {
+ public:
+  // The place of the options in the settings store. Also registers the dialogs' image bundle again.
+  CTavrinApplicationGuiHandler(Tavrin::CTavrinString organisation, Tavrin::CTavrinString application,
+                               Tavrin::CTavrinString group);
+  CTavrinApplicationGuiHandler(const CTavrinApplicationGuiHandler&) = delete;
+  CTavrinApplicationGuiHandler& operator=(const CTavrinApplicationGuiHandler&) = delete;
+  ~CTavrinApplicationGuiHandler();
+
+  // LoadSettings, then the dialog modally; SaveSettings when it is accepted, else OnRejected.
+  virtual void Run();
+  // Made on the first call without a parent window, around GetWidget(); every later call answers the
+  // same dialog.
+  virtual QDialog* GetDialog();
+  // Made on the first call without a parent; every later call answers the same widget.
+  virtual QWidget* GetWidget();
+  virtual Tavrin::CTavrinRenderingInfo* GetRenderingInfo();
+  virtual void LoadSettings();
+  virtual void SaveSettings();
+  virtual void OnRejected();
+
+ protected:
+  Tavrin::CTavrinRenderingInfo* renderingInfo_ = nullptr;  // owned; null in the base
+  QDialog* dialog_ = nullptr;
+  QWidget* contentWidget_ = nullptr;
+  Tavrin::CTavrinString organisation_;
+  Tavrin::CTavrinString application_;
+  Tavrin::CTavrinString group_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// TavrinObjSettings: the form of the OBJ export options: the "Import As Single Object" check box
+// (shown on request) above the "Scale" spin box.
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TavrinObjSettingsClass;
+}
+
+// The spin box holds 0 to 1000000000 with three decimals: a value set outside that range is clamped,
+// and one with more decimals is rounded to three.
+class TavrinObjSettings : public QWidget {
+  Q_OBJECT
+
+ public:
+  TavrinObjSettings(QWidget* parent, bool showSingleObject);
+  ~TavrinObjSettings() override;
+
+  double GetScale() const;
+  void SetScale(double scale);
+  bool IsSingleObject() const;
+  void SetSingleObject(bool singleObject);
+
+ private:
+  std::unique_ptr<Ui::TavrinObjSettingsClass> ui_;
+};
