@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,62 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OptionsRunCase {
+  const char* name;
+  std::optional<QByteArray> before;  // the options file before the run, if any
+  std::string step;
+  std::optional<QByteArray> after;  // the options file after the run; none: still absent
+  const char* language = nullptr;   // LANG of the run, when not C.UTF-8
+};
+
+const QByteArray kStoredOptions = "[Obj]\nscale=2.71828\nexportAsSingleObject=true\n";
+
+const OptionsRunCase kOptionsRuns[] = {
+    {"FirstRunOkWritesTheDefaults", {}, "click Ok", "[Obj]\nexportAsSingleObject=false\nscale=1\n"},
+    {"FirstRunCancelWritesNothing", {}, "click Cancel", {}},
+    {"OkStoresTheShownScaleWithThreeDecimalsAndKeepsTheHiddenFlag", kStoredOptions, "click Ok",
+     "[Obj]\nexportAsSingleObject=true\nscale=2.718\n"},
+    {"CancelLeavesTheFile", kStoredOptions, "click Cancel", kStoredOptions},
+    {"ClosingTheWindowLeavesTheFile", kStoredOptions, "close", kStoredOptions},
+    {"EscapeLeavesTheFile", kStoredOptions, "key Escape", kStoredOptions},
+    // The spin box shows a decimal comma there; the file holds the number as before.
+    {"GermanLocaleStoresTheSameFile", kStoredOptions, "click Ok", "[Obj]\nexportAsSingleObject=true\nscale=2.718\n",
+     "de_DE.UTF-8"},
+};
+
+class OptionsRun : public ::testing::TestWithParam<OptionsRunCase> {};
+
+TEST_P(OptionsRun, ShowsTheOptionsDialogAndStoresOnlyOnOk) {
+  const OptionsRunCase& c = GetParam();
+  ProgramSandbox sandbox;
+  if (c.language != nullptr) sandbox.SetVariable(QStringLiteral("LANG"), QString::fromLatin1(c.language));
+  const QString folder = sandbox.ConfigHome() + QStringLiteral("/Tavrin");
+  const QString path = folder + QStringLiteral("/Halvenmoor.conf");
+  if (c.before) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*c.before);
+  }
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("2")}, {QString::fromStdString(c.step)});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, QStringList{kOptionsDialog});
+  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+
+  QFile file(path);
+  if (!c.after) {
+    EXPECT_FALSE(file.exists());
+    return;
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), *c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, OptionsRun, ::testing::ValuesIn(kOptionsRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,5 +10,6 @@ inline const QString kOpenFileDialog =
 inline const QString kImportWarning =
     QStringLiteral("QMessageBox\tImport Faild\tThe selected file cannot be imported.");
 inline const QString kAboutBox = QStringLiteral("CTavrinPluginAboutDlg\tAbout\t");
+inline const QString kOptionsDialog = QStringLiteral("TavrinApplicationGuiHandlerDefaultDialog\tSettings\t");
 
 }  // namespace Tavrin::Testing
