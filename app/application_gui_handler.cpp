@@ -27,7 +27,8 @@ CTavrinApplicationGuiHandler::~CTavrinApplicationGuiHandler() {
 
 void CTavrinApplicationGuiHandler::Run() {
   LoadSettings();
-  if (GetDialog()->exec() == QDialog::Accepted) {
+  QDialog* dialog = GetDialog();
+  if (dialog != nullptr && dialog->exec() == QDialog::Accepted) {
     SaveSettings();
   } else {
     OnRejected();

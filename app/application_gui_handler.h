@@ -27,7 +27,8 @@ class CTavrinApplicationGuiHandler {
   CTavrinApplicationGuiHandler& operator=(const CTavrinApplicationGuiHandler&) = delete;
   ~CTavrinApplicationGuiHandler();
 
-  // LoadSettings, then the dialog modally; SaveSettings when it is accepted, else OnRejected.
+  // LoadSettings, then the dialog modally; SaveSettings when it is accepted, else (also when there is
+  // no dialog to show) OnRejected.
   virtual void Run();
   // Made on the first call without a parent window, around GetWidget(); every later call answers the
   // same dialog.
