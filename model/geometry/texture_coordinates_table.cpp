@@ -27,10 +27,7 @@ CTavrinTextureCoordinatesTable::CTavrinTextureCoordinatesTable() : own_(CreateBa
 
 CTavrinTextureCoordinatesTable::CTavrinTextureCoordinatesTable(const CTavrinTextureCoordinatesTable& source)
     : CTavrinEntity(source), own_(source.own_->Clone()) {
-  if (source.borrowed_) {
-    clonedBorrowed_ = source.borrowed_->Clone();
-    borrowed_ = clonedBorrowed_.get();
-  }
+  if (source.borrowed_) borrowed_ = source.borrowed_->Clone();
 }
 
 CTavrinTextureCoordinatesTable::~CTavrinTextureCoordinatesTable() = default;
@@ -95,8 +92,8 @@ std::vector<CTavrin3DObject*> CTavrinTextureCoordinatesTable::GetUserObjects() c
   return objects;
 }
 
-void CTavrinTextureCoordinatesTable::SetBorrowedBackingTable(CTavrinBasicTextureCoordinatesTable* table) {
-  borrowed_ = table == own_.get() ? nullptr : table;
+void CTavrinTextureCoordinatesTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicTextureCoordinatesTable> table) {
+  borrowed_ = std::move(table);
 }
 
 }  // namespace Tavrin

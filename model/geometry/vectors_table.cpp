@@ -51,8 +51,8 @@ std::vector<CTavrinGeometry*> CTavrin3DVectorsTable::GetUserGeometries() const {
   return geometries;
 }
 
-void CTavrin3DVectorsTable::SetBorrowedBackingTable(CTavrinBasicVerticesTable* table) {
-  borrowed_ = table == own_.get() ? nullptr : table;
+void CTavrin3DVectorsTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicVerticesTable> table) {
+  borrowed_ = std::move(table);
 }
 
 CTavrinVerticiesTable* CTavrinVerticiesTable::Create(CTavrinDocument* document) {
