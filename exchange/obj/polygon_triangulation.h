@@ -1,0 +1,37 @@
+#pragma once
+// Triangulation of one polygon of any shape (concave, self-touching, with crossing edges) through
+// OpenSceneGraph's tessellator, for faces of more than four corners.
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include <osg/Vec2f>
+#include <osg/Vec3f>
+
+namespace Tavrin {
+
+// The triangles of one polygon and the vertices they index.
+struct CTavrinPolygonTriangulation {
+  // The corners as given, in their order, followed by the vertices that the tessellator added where
+  // edges cross. `normals` and `textureCoordinates` run parallel to `positions` (added vertices get
+  // interpolated values) and are empty when the polygon had none.
+  std::vector<osg::Vec3f> positions;
+  std::vector<osg::Vec3f> normals;
+  std::vector<osg::Vec2f> textureCoordinates;
+  // Each triangle as three indices into `positions`.
+  std::vector<std::array<unsigned int, 3>> triangles;
+
+  void Clear();
+};
+
+// Triangulates the polygon with corners `positions` (odd winding rule, full triangulation) into
+// `result`, replacing its content; `normals` and `textureCoordinates` are the corners' attributes,
+// each either empty or one per corner. Answers false, with `result` empty, when an attribute list
+// has another length than `positions` or the tessellator's arrays do not line up; a polygon that
+// cannot be triangulated answers true with no triangles.
+// `result` can be reused from polygon to polygon to keep its memory.
+bool TriangulatePolygon(std::span<const osg::Vec3f> positions, std::span<const osg::Vec3f> normals,
+                        std::span<const osg::Vec2f> textureCoordinates, CTavrinPolygonTriangulation& result);
+
+}  // namespace Tavrin
