@@ -4,6 +4,10 @@
 #include <osgUtil/Tessellator>
 
 #include "exchange/obj/osg_polygons_visitor.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
 
 namespace Tavrin {
 
@@ -81,6 +85,49 @@ bool TriangulatePolygon(std::span<const osg::Vec3f> positions, std::span<const o
   result.positions.assign(vertexArray->begin(), vertexArray->end());
   if (!normals.empty()) result.normals.assign(normalArray->begin(), normalArray->end());
   if (!textureCoordinates.empty()) result.textureCoordinates.assign(coordinateArray->begin(), coordinateArray->end());
+  return true;
+}
+
+bool TriangulateFace(std::span<const int> corners, CTavrinGeometry& geometry, CTavrinVerticiesTable& vertices,
+                     CTavrinVerticiesNormalsTable* normals, CTavrinTextureCoordinatesTable* textureCoordinates) {
+  CTavrinPolygonsTable* polygons = geometry.GetPolygonsTable();
+  if (!polygons) return false;
+
+  // Each table result is copied at once: the next Get may overwrite it.
+  const unsigned int tableSize = vertices.GetSize();
+  std::vector<osg::Vec3f> positions, cornerNormals;
+  std::vector<osg::Vec2f> cornerCoordinates;
+  positions.reserve(corners.size());
+  for (int corner : corners) {
+    if (corner < 0 || static_cast<unsigned int>(corner) >= tableSize) continue;
+    const auto position = static_cast<unsigned int>(corner);
+    const CTavrin3DVertex point = vertices.GetVertex(position);
+    positions.emplace_back(static_cast<float>(point.X()), static_cast<float>(point.Y()), static_cast<float>(point.Z()));
+    if (normals) {
+      const CTavrin3DVertex normal = normals->GetVertex(position);
+      cornerNormals.emplace_back(static_cast<float>(normal.X()), static_cast<float>(normal.Y()), static_cast<float>(normal.Z()));
+    }
+    if (textureCoordinates) {
+      const CTavrinTextureCoordinate coordinate = textureCoordinates->GetTextureCoordinate(position);
+      cornerCoordinates.emplace_back(static_cast<float>(coordinate.u), static_cast<float>(coordinate.v));
+    }
+  }
+  if (positions.size() < 3) return false;
+
+  CTavrinPolygonTriangulation result;
+  if (!TriangulatePolygon(positions, cornerNormals, cornerCoordinates, result)) return false;
+
+  const int offset = static_cast<int>(vertices.GetSize());
+  for (const std::array<unsigned int, 3>& t : result.triangles) {
+    polygons->AddTriangle(offset + static_cast<int>(t[0]), offset + static_cast<int>(t[1]), offset + static_cast<int>(t[2]),
+                          false, 0, 0);
+  }
+  for (std::size_t i = 0; i < result.positions.size(); ++i) {
+    const osg::Vec3f& p = result.positions[i];
+    vertices.AddVertex(p.x(), p.y(), p.z());
+    if (normals) normals->AddVertex(result.normals[i].x(), result.normals[i].y(), result.normals[i].z());
+    if (textureCoordinates) textureCoordinates->AddTextureCoordinate(result.textureCoordinates[i].x(), result.textureCoordinates[i].y());
+  }
   return true;
 }
 

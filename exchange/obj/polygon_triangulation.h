@@ -11,6 +11,11 @@
 
 namespace Tavrin {
 
+class CTavrinGeometry;
+class CTavrinTextureCoordinatesTable;
+class CTavrinVerticiesNormalsTable;
+class CTavrinVerticiesTable;
+
 // The triangles of one polygon and the vertices they index.
 struct CTavrinPolygonTriangulation {
   // The corners as given, in their order, followed by the vertices that the tessellator added where
@@ -33,5 +38,14 @@ struct CTavrinPolygonTriangulation {
 // `result` can be reused from polygon to polygon to keep its memory.
 bool TriangulatePolygon(std::span<const osg::Vec3f> positions, std::span<const osg::Vec3f> normals,
                         std::span<const osg::Vec2f> textureCoordinates, CTavrinPolygonTriangulation& result);
+
+// Triangulates the face whose corners are the positions `corners` of the shared tables into
+// `geometry`'s polygons table. The face's vertices (its corners, then any that the tessellator adds)
+// are appended as fresh copies to `vertices` and, where given, to `normals` and
+// `textureCoordinates`; the new triangles index those copies. Corners outside `vertices` are left
+// out. Answers false, adding nothing, when the geometry has no polygons table, fewer than three
+// corners are left, or the tessellator's result is unusable.
+bool TriangulateFace(std::span<const int> corners, CTavrinGeometry& geometry, CTavrinVerticiesTable& vertices,
+                     CTavrinVerticiesNormalsTable* normals, CTavrinTextureCoordinatesTable* textureCoordinates);
 
 }  // namespace Tavrin

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "model/core/document.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/osg_basic_table.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
 #include "tests/exchange/obj/osg_notify_capture.h"
 
 namespace Tavrin {
@@ -104,6 +110,94 @@ TEST(PolygonTriangulation, AttributesAreOptionalButMustMatchTheCorners) {
   ASSERT_TRUE(TriangulatePolygon(line, {}, {}, result));
   EXPECT_TRUE(result.triangles.empty());
   EXPECT_EQ(result.positions, line);
+}
+
+
+// The document tables of an OBJ read-back, on OSG arrays, with seven earlier vertices; vertex i lies
+// at `points[i]` with normal (0, 0, 1) and texture coordinate (i, -i).
+struct FaceFixture {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinVerticiesTable* vertices = CTavrinVerticiesTable::Create(document);
+  CTavrinVerticiesNormalsTable* normals = CTavrinVerticiesNormalsTable::Create(document);
+  CTavrinTextureCoordinatesTable* coordinates = CTavrinTextureCoordinatesTable::Create(document);
+  CTavrinGeometry* geometry = CTavrinGeometry::Create(document);
+  CTavrinPolygonsTable* polygons = CTavrinPolygonsTable::Create(document);
+
+  explicit FaceFixture(const std::vector<osg::Vec3f>& points) {
+    vertices->SetBorrowedBackingTable(CTavrinOsgBasicVerticesTable::Create(new osg::Vec3Array));
+    normals->SetBorrowedBackingTable(CTavrinOsgBasicVerticesTable::Create(new osg::Vec3Array));
+    coordinates->SetBorrowedBackingTable(CTavrinOsgBasicTextureCoordinatesTable::Create(new osg::Vec2Array));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      vertices->AddVertex(points[i].x(), points[i].y(), points[i].z());
+      normals->AddVertex(0, 0, 1);
+      coordinates->AddTextureCoordinate(double(i), -double(i));
+    }
+    geometry->SetPolygonsTable(polygons);
+  }
+
+  osg::Vec3f Position(unsigned i) const {
+    const CTavrin3DVertex v = vertices->GetVertex(i);
+    return osg::Vec3f(float(v.X()), float(v.Y()), float(v.Z()));
+  }
+};
+
+// Positions 0 .. 6: a pentagon stored out of order (its corners in order are 4, 0, 6, 2, 5) and two
+// points no face of these tests uses.
+const std::vector<osg::Vec3f> kStoredPoints = {{2, 0, 0}, {9, 9, 9}, {1, 3, 0}, {8, 8, 8}, {0, 0, 0}, {-1, 1, 0}, {3, 1, 0}};
+
+TEST(FaceTriangulation, AppendsFreshCopiesOfTheCornersAndTrianglesOverThem) {
+  Testing::OsgNotifyCapture notices;
+  FaceFixture tables(kStoredPoints);
+  // Corners outside the table are left out; the pentagon remains.
+  const std::vector<int> face = {4, 0, -1, 6, 2, 99, 5};
+  ASSERT_TRUE(TriangulateFace(face, *tables.geometry, *tables.vertices, tables.normals, tables.coordinates));
+  ASSERT_EQ(tables.vertices->GetSize(), 12u);
+  ASSERT_EQ(tables.normals->GetSize(), 12u);
+  ASSERT_EQ(tables.coordinates->GetSize(), 12u);
+  const int kept[] = {4, 0, 6, 2, 5};
+  for (unsigned k = 0; k < 5; ++k) {
+    EXPECT_EQ(tables.Position(7 + k), kStoredPoints[static_cast<std::size_t>(kept[k])]) << "copy " << k;
+    EXPECT_EQ(tables.normals->GetVertex(7 + k).Point(), Platform::Vector3d(0, 0, 1));
+    const CTavrinTextureCoordinate t = tables.coordinates->GetTextureCoordinate(7 + k);
+    EXPECT_EQ(t.u, kept[k]) << "copy " << k;
+    EXPECT_EQ(t.v, -kept[k]) << "copy " << k;
+  }
+  ASSERT_EQ(tables.polygons->GetSize(), 3u);
+  for (unsigned p = 0; p < 3; ++p) {
+    for (int corner : tables.polygons->GetPolygon(p)->indices) {
+      EXPECT_GE(corner, 7);
+      EXPECT_LT(corner, 12);
+    }
+  }
+
+  // A second face of the geometry gets copies of its own after the first one's.
+  const std::vector<int> again = {4, 0, 6, 2, 5};
+  ASSERT_TRUE(TriangulateFace(again, *tables.geometry, *tables.vertices, tables.normals, tables.coordinates));
+  EXPECT_EQ(tables.vertices->GetSize(), 17u);
+  ASSERT_EQ(tables.polygons->GetSize(), 6u);
+  for (int corner : tables.polygons->GetPolygon(5)->indices) EXPECT_GE(corner, 12);
+  EXPECT_TRUE(notices.Messages().empty());
+}
+
+TEST(FaceTriangulation, CrossingVertexComesLastAndRefusedFacesAddNothing) {
+  Testing::OsgNotifyCapture notices;
+  // A bow-tie; the texture-coordinates table is left out.
+  FaceFixture tables({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}});
+  const std::vector<int> bowTie = {0, 1, 2, 3, 4};
+  ASSERT_TRUE(TriangulateFace(bowTie, *tables.geometry, *tables.vertices, tables.normals, nullptr));
+  ASSERT_EQ(tables.vertices->GetSize(), 11u);
+  EXPECT_EQ(tables.Position(10), osg::Vec3f(1, 1, 0));
+  EXPECT_EQ(tables.normals->GetSize(), 11u);
+  EXPECT_EQ(tables.coordinates->GetSize(), 5u);
+  EXPECT_EQ(tables.polygons->GetSize(), 3u);
+
+  // Nothing is added without a polygons table, or with fewer than three usable corners.
+  const std::vector<int> twoUsable = {0, 1, 40, -2};
+  EXPECT_FALSE(TriangulateFace(twoUsable, *tables.geometry, *tables.vertices, tables.normals, tables.coordinates));
+  tables.geometry->SetPolygonsTable(nullptr);
+  EXPECT_FALSE(TriangulateFace(bowTie, *tables.geometry, *tables.vertices, tables.normals, tables.coordinates));
+  EXPECT_EQ(tables.vertices->GetSize(), 11u);
+  EXPECT_EQ(tables.polygons->GetSize(), 3u);
 }
 
 }  // namespace
