@@ -1,5 +1,6 @@
 #include "model/geometry/texture_coordinates_table.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "model/core/document_registry.h"
@@ -93,6 +94,8 @@ std::vector<CTavrin3DObject*> CTavrinTextureCoordinatesTable::GetUserObjects() c
 }
 
 void CTavrinTextureCoordinatesTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicTextureCoordinatesTable> table) {
+  // A table that this entity holds already would end up owned twice.
+  assert(!table || (table.get() != own_.get() && table.get() != borrowed_.get()));
   borrowed_ = std::move(table);
 }
 

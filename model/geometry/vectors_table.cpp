@@ -1,5 +1,7 @@
 #include "model/geometry/vectors_table.h"
 
+#include <cassert>
+
 #include "model/geometry/geometry.h"
 #include "model/core/user_handles.h"
 
@@ -52,6 +54,8 @@ std::vector<CTavrinGeometry*> CTavrin3DVectorsTable::GetUserGeometries() const {
 }
 
 void CTavrin3DVectorsTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicVerticesTable> table) {
+  // A table that this entity holds already would end up owned twice.
+  assert(!table || (table.get() != own_.get() && table.get() != borrowed_.get()));
   borrowed_ = std::move(table);
 }
 
