@@ -33,8 +33,9 @@ struct CTavrinPolygonTriangulation {
 // Triangulates the polygon with corners `positions` (odd winding rule, full triangulation) into
 // `result`, replacing its content; `normals` and `textureCoordinates` are the corners' attributes,
 // each either empty or one per corner. Answers false, with `result` empty, when an attribute list
-// has another length than `positions` or the tessellator's arrays do not line up; a polygon that
-// cannot be triangulated answers true with no triangles.
+// has another length than `positions` or the tessellator's arrays do not line up. Fewer than three
+// corners, or corners that enclose nothing (all on one line), answer true with no triangles; after
+// a tessellator error (reported through osg::notify) its leftover primitive is taken as it stands.
 // `result` can be reused from polygon to polygon to keep its memory.
 bool TriangulatePolygon(std::span<const osg::Vec3f> positions, std::span<const osg::Vec3f> normals,
                         std::span<const osg::Vec2f> textureCoordinates, CTavrinPolygonTriangulation& result);
