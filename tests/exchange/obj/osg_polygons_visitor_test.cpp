@@ -127,6 +127,30 @@ TEST(OsgPolygonsVisitor, DrawsNothingWithoutSinkIndicesOrVertices) {
   EXPECT_TRUE(notices.Messages().empty());
 }
 
+// What OpenSceneGraph's primitive sets hand over when they accept the visitor.
+TEST(OsgPolygonsVisitor, TakesEveryKindOfPrimitiveSet) {
+  osg::ref_ptr<osg::DrawArrays> arrays = new osg::DrawArrays(GL_TRIANGLES, 3, 3);
+  const GLubyte strip[] = {0, 1, 2, 3};
+  osg::ref_ptr<osg::DrawElementsUByte> bytes = new osg::DrawElementsUByte(GL_TRIANGLE_STRIP, 4, strip);
+  const GLushort quad[] = {4, 5, 6, 7};
+  osg::ref_ptr<osg::DrawElementsUShort> shorts = new osg::DrawElementsUShort(GL_QUADS, 4, quad);
+  const GLuint fan[] = {9, 8, 7, 6};
+  osg::ref_ptr<osg::DrawElementsUInt> ints = new osg::DrawElementsUInt(GL_TRIANGLE_FAN, 4, fan);
+  osg::ref_ptr<osg::DrawArrayLengths> lengths = new osg::DrawArrayLengths(GL_POLYGON, 10);
+  lengths->push_back(3);
+  lengths->push_back(4);
+
+  CTavrinPolygonsTable table;
+  CTavrinOsgPolygonsVisitor visitor(&table);
+  const std::vector<osg::PrimitiveSet*> sets = {arrays.get(), bytes.get(), shorts.get(), ints.get(), lengths.get()};
+  for (osg::PrimitiveSet* set : sets) set->accept(visitor);
+  EXPECT_EQ(TrianglesOf(table), (Triangles{{3, 4, 5},
+                                           {0, 1, 2}, {1, 3, 2},
+                                           {4, 5, 6}, {4, 6, 7},
+                                           {9, 8, 7}, {9, 7, 6},
+                                           {10, 11, 12}, {13, 14, 15}, {13, 15, 16}}));
+}
+
 TEST(OsgPolygonsVisitor, BeginVertexEndDrawsTheCollectedPrimitive) {
   CTavrinPolygonsTable table;
   CTavrinOsgPolygonsVisitor visitor(&table);
