@@ -33,10 +33,6 @@ bool LoadElement(CTavrinArchiveBase& archive, CTavrinTextureCoordinate& coordina
   return archive.ReadDouble(coordinate.u) && archive.ReadDouble(coordinate.v);
 }
 
-// A count read from an archive reserves at most this many entries up front, so that a corrupt count
-// cannot demand memory that the data does not back.
-constexpr unsigned kMostReservedOnLoad = 1u << 20;
-
 }  // namespace
 
 template <class T>

@@ -57,6 +57,11 @@ class CTavrinBasicTable {
   // The one default element of T that every out-of-range Get answers.
   static const T& DefaultElement();
 
+ protected:
+  // A count read from an archive reserves at most this many entries up front, so that a corrupt
+  // count cannot demand memory that the data does not back.
+  static constexpr unsigned kMostReservedOnLoad = 1u << 20;
+
  private:
   std::vector<std::unique_ptr<T>> elements_;
 };

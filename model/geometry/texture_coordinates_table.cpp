@@ -1,5 +1,6 @@
 #include "model/geometry/texture_coordinates_table.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "model/core/document_registry.h"
@@ -27,10 +28,7 @@ CTavrinTextureCoordinatesTable::CTavrinTextureCoordinatesTable() : own_(CreateBa
 
 CTavrinTextureCoordinatesTable::CTavrinTextureCoordinatesTable(const CTavrinTextureCoordinatesTable& source)
     : CTavrinEntity(source), own_(source.own_->Clone()) {
-  if (source.borrowed_) {
-    clonedBorrowed_ = source.borrowed_->Clone();
-    borrowed_ = clonedBorrowed_.get();
-  }
+  if (source.borrowed_) borrowed_ = source.borrowed_->Clone();
 }
 
 CTavrinTextureCoordinatesTable::~CTavrinTextureCoordinatesTable() = default;
@@ -95,8 +93,10 @@ std::vector<CTavrin3DObject*> CTavrinTextureCoordinatesTable::GetUserObjects() c
   return objects;
 }
 
-void CTavrinTextureCoordinatesTable::SetBorrowedBackingTable(CTavrinBasicTextureCoordinatesTable* table) {
-  borrowed_ = table == own_.get() ? nullptr : table;
+void CTavrinTextureCoordinatesTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicTextureCoordinatesTable> table) {
+  // A table that this entity holds already would end up owned twice.
+  assert(!table || (table.get() != own_.get() && table.get() != borrowed_.get()));
+  borrowed_ = std::move(table);
 }
 
 }  // namespace Tavrin

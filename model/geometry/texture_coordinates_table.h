@@ -15,9 +15,9 @@ class CTavrin3DObject;
 class CTavrinDocument;
 
 // Behavior and limitations:
-// - Every element operation goes to the active backing table: the borrowed one when installed,
-//   otherwise the table's own. The own table is freed with the entity, a borrowed one only when it
-//   is the clone that CreateCopy made for this table.
+// - Every element operation goes to the active backing table: the installed ("borrowed") one when
+//   there is one, otherwise the table's own. The entity owns both: installing another table frees
+//   the one installed before, and the entity frees whatever it holds when it dies.
 // - GetTextureCoordinate answers a read-only reference that the next call on any table may
 //   overwrite: copy it before the next call, change elements only through SetTextureCoordinate.
 // - The record: the entity record, the active backing table's record, Int(number of users) and
@@ -56,10 +56,11 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
   std::vector<CTavrin3DObject*> GetUserObjects() const;
   const std::set<CTavrinID>& GetUsers() const { return users_; }
 
-  // Installs a backing table that this entity does not own; null, or the own table, returns to the
-  // own table.
-  void SetBorrowedBackingTable(CTavrinBasicTextureCoordinatesTable* table);
-  CTavrinBasicTextureCoordinatesTable* GetBorrowedBackingTable() const { return borrowed_; }
+  // Installs `table` over the own backing table and takes ownership of it; the table installed
+  // before is freed. Null returns to the own table, which keeps whatever it held.
+  void SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicTextureCoordinatesTable> table);
+  // The installed table, owned by this entity; null when the own table is active.
+  CTavrinBasicTextureCoordinatesTable* GetBorrowedBackingTable() const { return borrowed_.get(); }
   CTavrinBasicTextureCoordinatesTable& GetOwnBackingTable() const { return *own_; }
 
  private:
@@ -68,11 +69,9 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
 
   CTavrinBasicTextureCoordinatesTable& Active() const { return borrowed_ ? *borrowed_ : *own_; }
 
-  CTavrinBasicTextureCoordinatesTable* borrowed_ = nullptr;
+  std::unique_ptr<CTavrinBasicTextureCoordinatesTable> borrowed_;
   std::unique_ptr<CTavrinBasicTextureCoordinatesTable> own_;
   std::set<CTavrinID> users_;
-  // The clone of the source's borrowed table that a copy starts with; nobody else frees it.
-  std::unique_ptr<CTavrinBasicTextureCoordinatesTable> clonedBorrowed_;
 };
 
 }  // namespace Tavrin

@@ -1,5 +1,7 @@
 #include "model/geometry/vectors_table.h"
 
+#include <cassert>
+
 #include "model/geometry/geometry.h"
 #include "model/core/user_handles.h"
 
@@ -51,8 +53,10 @@ std::vector<CTavrinGeometry*> CTavrin3DVectorsTable::GetUserGeometries() const {
   return geometries;
 }
 
-void CTavrin3DVectorsTable::SetBorrowedBackingTable(CTavrinBasicVerticesTable* table) {
-  borrowed_ = table == own_.get() ? nullptr : table;
+void CTavrin3DVectorsTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicVerticesTable> table) {
+  // A table that this entity holds already would end up owned twice.
+  assert(!table || (table.get() != own_.get() && table.get() != borrowed_.get()));
+  borrowed_ = std::move(table);
 }
 
 CTavrinVerticiesTable* CTavrinVerticiesTable::Create(CTavrinDocument* document) {

@@ -17,8 +17,10 @@ class CTavrinGeometry;
 // that use it; abstract: its kinds give the type code.
 //
 // Behavior and limitations:
-// - Every element operation goes to the active backing table: the borrowed one when installed,
-//   otherwise the table's own. The own table is freed with the entity, a borrowed one never.
+// - Every element operation goes to the active backing table: the installed ("borrowed") one when
+//   there is one, otherwise the table's own. The entity owns both: installing another table frees
+//   the one installed before, and the entity frees whatever it holds when it dies. Storage that
+//   several tables share (an array) is shared by the backing tables themselves.
 // - GetVertex answers a read-only reference that the next GetVertex on any table may overwrite:
 //   copy it before the next call, change elements only through SetVertex.
 // - The record: the entity record, the active backing table's record, Int(number of users) and
@@ -50,17 +52,18 @@ class CTavrin3DVectorsTable : public CTavrinEntity {
   std::vector<CTavrinGeometry*> GetUserGeometries() const;
   const std::set<CTavrinID>& GetUsers() const { return users_; }
 
-  // Installs a backing table that this entity does not own; null, or the own table, returns to the
-  // own table.
-  void SetBorrowedBackingTable(CTavrinBasicVerticesTable* table);
-  CTavrinBasicVerticesTable* GetBorrowedBackingTable() const { return borrowed_; }
+  // Installs `table` over the own backing table and takes ownership of it; the table installed
+  // before is freed. Null returns to the own table, which keeps whatever it held.
+  void SetBorrowedBackingTable(std::unique_ptr<CTavrinBasicVerticesTable> table);
+  // The installed table, owned by this entity; null when the own table is active.
+  CTavrinBasicVerticesTable* GetBorrowedBackingTable() const { return borrowed_.get(); }
   CTavrinBasicVerticesTable& GetOwnBackingTable() const { return *own_; }
 
  private:
   CTavrinBasicVerticesTable& Active() const { return borrowed_ ? *borrowed_ : *own_; }
 
   std::set<CTavrinID> users_;
-  CTavrinBasicVerticesTable* borrowed_ = nullptr;
+  std::unique_ptr<CTavrinBasicVerticesTable> borrowed_;
   std::unique_ptr<CTavrinBasicVerticesTable> own_;
 };
 

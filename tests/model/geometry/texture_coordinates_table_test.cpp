@@ -76,19 +76,19 @@ TEST(TextureCoordinatesTable, CopyGoesToTheDefaultDocumentWithOwnTablesAndNoUser
   copy->SetTextureCoordinate(0, 8, 9);
   ExpectCoordinate(source->GetTextureCoordinate(0), 1, 2);
 
-  // A borrowed table is cloned too; the copy frees its clone, never the source's table.
-  auto borrowed = CreateBasicTextureCoordinatesTable();
-  borrowed->Add(new CTavrinTextureCoordinate(5, 5));
-  borrowed->Add(new CTavrinTextureCoordinate(6, 6));
-  source->SetBorrowedBackingTable(borrowed.get());
+  // An installed table is cloned too: the copy owns its clone.
+  auto installed = CreateBasicTextureCoordinatesTable();
+  installed->Add(new CTavrinTextureCoordinate(5, 5));
+  installed->Add(new CTavrinTextureCoordinate(6, 6));
+  const CTavrinBasicTextureCoordinatesTable* storage = installed.get();
+  source->SetBorrowedBackingTable(std::move(installed));
   CTavrinTextureCoordinatesTable* second = CTavrinTextureCoordinatesTable::CreateCopy(source, document);
   EXPECT_EQ(second->GetID().GetDocument(), document);
   ASSERT_EQ(second->GetSize(), 2u);
-  ASSERT_NE(second->GetBorrowedBackingTable(), borrowed.get());
+  ASSERT_NE(second->GetBorrowedBackingTable(), storage);
   second->SetTextureCoordinate(1, 0, 0);
   ExpectCoordinate(source->GetTextureCoordinate(1), 6, 6);
   EXPECT_EQ(second->GetOwnBackingTable().Size(), 1u);
-  source->SetBorrowedBackingTable(nullptr);  // the borrowed table dies with this test
 }
 
 TEST(TextureCoordinatesTable, SavesCoordinatesAndUsersAndLoadsThemBack) {

@@ -74,28 +74,26 @@ TEST(VectorsTable, UsersAreKeptOnceAndResolvedToGeometries) {
   EXPECT_EQ(table->GetUserGeometries(), (std::vector<CTavrinGeometry*>{nullptr, geometry}));
 }
 
-TEST(VectorsTable, BorrowedBackingTableServesEveryElementOperation) {
-  auto borrowed = CreateBasicVerticesTable();
-  borrowed->Add(new CTavrin3DVertex(7, 7, 7));
-  borrowed->Add(new CTavrin3DVertex(8, 8, 8));
-  {
-    CTavrinVerticiesTable table;
-    table.AddVertex(1, 1, 1);
-    table.SetBorrowedBackingTable(borrowed.get());
-    EXPECT_EQ(table.GetSize(), 2u);
-    EXPECT_EQ(table.GetVertex(1).X(), 8.0);
-    table.AddVertex(9, 9, 9);
-    EXPECT_EQ(borrowed->Size(), 3u);
-    EXPECT_EQ(table.GetOwnBackingTable().Size(), 1u);
+TEST(VectorsTable, InstalledBackingTableServesEveryElementOperation) {
+  CTavrinVerticiesTable table;
+  table.AddVertex(1, 1, 1);
+  auto installed = CreateBasicVerticesTable();
+  installed->Add(new CTavrin3DVertex(7, 7, 7));
+  installed->Add(new CTavrin3DVertex(8, 8, 8));
+  CTavrinBasicVerticesTable* storage = installed.get();
+  table.SetBorrowedBackingTable(std::move(installed));
+  EXPECT_EQ(table.GetBorrowedBackingTable(), storage);
+  EXPECT_EQ(table.GetSize(), 2u);
+  EXPECT_EQ(table.GetVertex(1).X(), 8.0);
+  table.AddVertex(9, 9, 9);
+  EXPECT_EQ(storage->Size(), 3u);
+  EXPECT_EQ(table.GetOwnBackingTable().Size(), 1u);
 
-    // Installing the own table means: none borrowed.
-    table.SetBorrowedBackingTable(&table.GetOwnBackingTable());
-    EXPECT_EQ(table.GetBorrowedBackingTable(), nullptr);
-    EXPECT_EQ(table.GetSize(), 1u);
-    table.SetBorrowedBackingTable(borrowed.get());
-  }
-  // The table's destruction left the borrowed storage alone.
-  EXPECT_EQ(borrowed->Size(), 3u);
+  // Null returns to the own table, which kept its content.
+  table.SetBorrowedBackingTable(nullptr);
+  EXPECT_EQ(table.GetBorrowedBackingTable(), nullptr);
+  EXPECT_EQ(table.GetSize(), 1u);
+  EXPECT_EQ(table.GetVertex(0).X(), 1.0);
 }
 
 TEST(VectorsTable, SavesElementsAndUsersAndLoadsThemBack) {
