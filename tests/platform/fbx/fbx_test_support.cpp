@@ -114,11 +114,11 @@ class Parser {
         if (bytes_.size() - pos_ < length) return Fail("array past the end of file");
         if (code == 'd') {
           std::vector<double> values(count);
-          std::memcpy(values.data(), bytes_.data() + pos_, length);
+          if (length > 0) std::memcpy(values.data(), bytes_.data() + pos_, length);
           r.Add(Property::DoubleArray(std::move(values)));
         } else {
           std::vector<std::int32_t> values(count);
-          std::memcpy(values.data(), bytes_.data() + pos_, length);
+          if (length > 0) std::memcpy(values.data(), bytes_.data() + pos_, length);
           r.Add(Property::Int32Array(std::move(values)));
         }
         pos_ += length;
