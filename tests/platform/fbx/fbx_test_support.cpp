@@ -240,7 +240,7 @@ std::vector<double> Doubles(const Property& array) {
 
 const aiScene* ReadWithAssimp(Assimp::Importer& importer, const std::string& path) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-  const aiScene* scene = importer.ReadFile(path, 0);
+  const aiScene* scene = importer.ReadFile(path, aiProcess_ValidateDataStructure);
   EXPECT_NE(scene, nullptr) << "Assimp cannot read " << path << ": " << importer.GetErrorString();
   return scene;
 }

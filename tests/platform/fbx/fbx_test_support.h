@@ -45,8 +45,8 @@ const Record* FindP(const Record& object, std::string_view propertyName);
 std::vector<int> Ints(const Property& array);
 std::vector<double> Doubles(const Property& array);
 
-// Reads a file with Assimp's importer, pivots folded into each node's transform. Fails the test
-// (and answers null) when the importer refuses the file.
+// Reads a file with Assimp's importer and validates the result, pivots folded into each node's
+// transform. Fails the test (and answers null) when the importer refuses the file.
 const aiScene* ReadWithAssimp(Assimp::Importer& importer, const std::string& path);
 const aiNode* FindNode(const aiNode* root, const std::string& name);
 // The node's transform relative to the scene root.
