@@ -1,0 +1,365 @@
+#include "platform/fbx/file_records.h"
+
+#include <cstdint>
+#include <span>
+
+#include "platform/fbx/camera.h"
+#include "platform/fbx/light.h"
+#include "platform/fbx/mesh.h"
+#include "platform/fbx/node.h"
+#include "platform/fbx/phong_material.h"
+#include "platform/fbx/scene.h"
+#include "platform/fbx/scene_content.h"
+#include "platform/fbx/texture.h"
+
+namespace Tavrin::Platform::Fbx {
+namespace {
+
+// The id of the video that carries a texture's file, beside the manager's ids.
+constexpr std::int64_t kVideoIdOffset = std::int64_t{1} << 40;
+
+std::string ObjectName(std::string_view name, std::string_view fileClass) {
+  std::string result(name);
+  result.append("\0\1", 2);
+  result.append(fileClass);
+  return result;
+}
+
+class Properties70 {
+ public:
+  explicit Properties70(Record& parent) : record_(parent.AddChild("Properties70")) {}
+
+  Record& P(std::string_view name, std::string_view type, std::string_view label,
+            std::string_view flags) {
+    Record& p = record_.AddChild("P");
+    p.Add(Property::String(name)).Add(Property::String(type)).Add(Property::String(label));
+    p.Add(Property::String(flags));
+    return p;
+  }
+  void Int(std::string_view name, std::string_view type, std::int32_t value) {
+    P(name, type, type == "int" ? "Integer" : "", "").Add(Property::Int32(value));
+  }
+  void Number(std::string_view name, std::string_view type, std::string_view label,
+              std::string_view flags, double value) {
+    P(name, type, label, flags).Add(Property::Double(value));
+  }
+  void Vector(std::string_view name, std::string_view type, std::string_view label,
+              std::string_view flags, const Double3& v) {
+    P(name, type, label, flags)
+        .Add(Property::Double(v.x))
+        .Add(Property::Double(v.y))
+        .Add(Property::Double(v.z));
+  }
+  void Text(std::string_view name, std::string_view value) {
+    P(name, "KString", "", "").Add(Property::String(value));
+  }
+  void UserProperties(const Object& object) {
+    for (const auto& user : object.GetUserProperties()) {
+      std::string flags;
+      if (user->GetFlag(PropertyFlag::Animatable)) flags += 'A';
+      if (user->GetFlag(PropertyFlag::User)) flags += 'U';
+      Number(user->GetName(), "Number", user->GetLabel(), flags, user->Get());
+    }
+  }
+
+ private:
+  Record& record_;
+};
+
+Record HeaderExtension() {
+  Record r("FBXHeaderExtension");
+  r.AddChild("FBXHeaderVersion").Add(Property::Int32(1003));
+  r.AddChild("FBXVersion").Add(Property::Int32(7400));
+  r.AddChild("Creator").Add(Property::String("skpconvert FBX writer"));
+  return r;
+}
+
+Record GlobalSettingsRecord(const GlobalSettings& settings) {
+  Record r("GlobalSettings");
+  r.AddChild("Version").Add(Property::Int32(1000));
+  Properties70 p(r);
+  const AxisSystem& axes = settings.GetAxisSystem();
+  p.Int("UpAxis", "int", axes.UpAxis());
+  p.Int("UpAxisSign", "int", axes.UpSign());
+  p.Int("FrontAxis", "int", axes.FrontAxis());
+  p.Int("FrontAxisSign", "int", axes.FrontSign());
+  p.Int("CoordAxis", "int", axes.CoordAxis());
+  p.Int("CoordAxisSign", "int", axes.CoordSign());
+  p.Int("OriginalUpAxis", "int", settings.GetOriginalUpAxis());
+  p.Int("OriginalUpAxisSign", "int", settings.GetOriginalUpAxisSign());
+  p.Number("UnitScaleFactor", "double", "Number", "", settings.GetUnitScaleFactor());
+  return r;
+}
+
+Record Documents(const Scene& scene) {
+  Record r("Documents");
+  r.AddChild("Count").Add(Property::Int32(1));
+  Record& document = r.AddChild("Document");
+  document.Add(Property::Int64(scene.GetUniqueId()))
+      .Add(Property::String(scene.GetName()))
+      .Add(Property::String("Scene"));
+  document.AddChild("RootNode").Add(Property::Int64(0));
+  return r;
+}
+
+const char* AttributeClass(AttributeType type) {
+  switch (type) {
+    case AttributeType::Mesh: return "Mesh";
+    case AttributeType::Marker: return "Marker";
+    case AttributeType::Camera: return "Camera";
+    case AttributeType::Light: return "Light";
+  }
+  return "Marker";
+}
+
+Record ModelRecord(const Node& node) {
+  Record r("Model");
+  const NodeAttribute* attribute = node.GetNodeAttribute();
+  r.Add(Property::Int64(node.GetUniqueId()))
+      .Add(Property::String(ObjectName(node.GetName(), "Model")))
+      .Add(Property::String(attribute ? AttributeClass(attribute->GetAttributeType()) : "Null"));
+  r.AddChild("Version").Add(Property::Int32(232));
+  Properties70 p(r);
+  if (node.GetRotationActive()) p.Int("RotationActive", "bool", 1);
+  if (node.GetPostRotation() != Double3{}) {
+    p.Vector("PostRotation", "Vector3D", "Vector", "", node.GetPostRotation());
+  }
+  p.Vector("Lcl Translation", "Lcl Translation", "", "A", node.GetLclTranslation());
+  p.Vector("Lcl Rotation", "Lcl Rotation", "", "A", node.GetLclRotation());
+  p.Vector("Lcl Scaling", "Lcl Scaling", "", "A", node.GetLclScaling());
+  p.Number("Visibility", "Visibility", "", "A", node.GetVisibility() ? 1.0 : 0.0);
+  p.UserProperties(node);
+  r.AddChild("Shading").Add(Property::Bool(true));
+  r.AddChild("Culling").Add(Property::String("CullingOff"));
+  return r;
+}
+
+Record AttributeRecord(const NodeAttribute& attribute) {
+  Record r("NodeAttribute");
+  const char* fileClass = AttributeClass(attribute.GetAttributeType());
+  r.Add(Property::Int64(attribute.GetUniqueId()))
+      .Add(Property::String(ObjectName(attribute.GetName(), "NodeAttribute")))
+      .Add(Property::String(fileClass));
+  Properties70 p(r);
+  if (const auto* camera = dynamic_cast<const Camera*>(&attribute)) {
+    p.Number("FieldOfView", "FieldOfView", "", "A", camera->GetFieldOfView());
+    p.Number("NearPlane", "double", "Number", "", camera->GetNearPlane());
+  } else if (const auto* light = dynamic_cast<const Light*>(&attribute)) {
+    p.Int("LightType", "enum", static_cast<int>(light->GetLightType()));
+    p.Vector("Color", "Color", "", "A", light->GetColor());
+    p.Number("Intensity", "Number", "", "A", light->GetIntensity());
+    p.Number("Cone angle", "Number", "", "A", light->GetConeAngle());
+    p.Number("OuterAngle", "Number", "", "A", light->GetConeAngle());
+  }
+  p.UserProperties(attribute);
+  r.AddChild("TypeFlags").Add(Property::String(fileClass));
+  return r;
+}
+
+std::span<const double> Flat(std::span<const Double3> values) {
+  return {reinterpret_cast<const double*>(values.data()), values.size() * 3};
+}
+std::span<const double> Flat(std::span<const Double2> values) {
+  return {reinterpret_cast<const double*>(values.data()), values.size() * 2};
+}
+
+Record& LayerElementRecord(Record& geometry, const char* kind, std::string_view name,
+                           const char* mapping, const char* reference) {
+  Record& e = geometry.AddChild(kind);
+  e.Add(Property::Int32(0));
+  e.AddChild("Version").Add(Property::Int32(101));
+  e.AddChild("Name").Add(Property::String(name));
+  e.AddChild("MappingInformationType").Add(Property::String(mapping));
+  e.AddChild("ReferenceInformationType").Add(Property::String(reference));
+  return e;
+}
+
+Record GeometryRecord(const MeshContent& m) {
+  Record r("Geometry");
+  r.Add(Property::Int64(m.mesh->GetUniqueId()))
+      .Add(Property::String(ObjectName(m.mesh->GetName(), "Geometry")))
+      .Add(Property::String("Mesh"));
+  if (!m.mesh->GetUserProperties().empty()) Properties70(r).UserProperties(*m.mesh);
+  r.AddChild("Vertices").Add(Property::DoubleArrayView(Flat(m.mesh->ControlPoints())));
+  r.AddChild("PolygonVertexIndex").Add(Property::Int32ArrayView(m.polygonVertexIndex));
+  r.AddChild("GeometryVersion").Add(Property::Int32(124));
+
+  std::vector<const char*> elements;
+  if (!m.normals.empty()) {
+    LayerElementRecord(r, "LayerElementNormal", m.normalsName, "ByVertice", "Direct")
+        .AddChild("Normals")
+        .Add(Property::DoubleArrayView(Flat(m.normals)));
+    elements.push_back("LayerElementNormal");
+  }
+  if (!m.uvs.empty()) {
+    LayerElementRecord(r, "LayerElementUV", m.uvsName, "ByVertice", "Direct")
+        .AddChild("UV")
+        .Add(Property::DoubleArrayView(Flat(m.uvs)));
+    elements.push_back("LayerElementUV");
+  }
+  if (m.hasTextures) {
+    Record& e =
+        LayerElementRecord(r, "LayerElementTexture", m.texturesName, "ByPolygon", "IndexToDirect");
+    e.AddChild("BlendMode").Add(Property::String("Translucent"));
+    e.AddChild("TextureAlpha").Add(Property::Double(1.0));
+    e.AddChild("TextureId").Add(Property::Int32ArrayView(m.textureIds));
+    elements.push_back("LayerElementTexture");
+  }
+  if (m.hasMaterials) {
+    LayerElementRecord(r, "LayerElementMaterial", m.materialsName, "ByPolygon", "IndexToDirect")
+        .AddChild("Materials")
+        .Add(Property::Int32ArrayView(m.materialIds));
+    elements.push_back("LayerElementMaterial");
+  }
+  if (!elements.empty()) {
+    Record& layer = r.AddChild("Layer");
+    layer.Add(Property::Int32(0));
+    layer.AddChild("Version").Add(Property::Int32(100));
+    for (const char* kind : elements) {
+      Record& entry = layer.AddChild("LayerElement");
+      entry.AddChild("Type").Add(Property::String(kind));
+      entry.AddChild("TypedIndex").Add(Property::Int32(0));
+    }
+  }
+  return r;
+}
+
+Record MaterialRecord(const PhongMaterial& material) {
+  Record r("Material");
+  r.Add(Property::Int64(material.GetUniqueId()))
+      .Add(Property::String(ObjectName(material.GetName(), "Material")))
+      .Add(Property::String(""));
+  r.AddChild("Version").Add(Property::Int32(102));
+  r.AddChild("ShadingModel").Add(Property::String("phong"));
+  r.AddChild("MultiLayer").Add(Property::Int32(0));
+  Properties70 p(r);
+  p.Text("ShadingModel", material.GetShadingModel());
+  p.Vector("EmissiveColor", "Color", "", "A", material.GetEmissiveColor());
+  p.Vector("AmbientColor", "Color", "", "A", material.GetAmbientColor());
+  p.Vector("DiffuseColor", "Color", "", "A", material.GetDiffuseColor());
+  p.Vector("SpecularColor", "Color", "", "A", material.GetSpecularColor());
+  p.Number("TransparencyFactor", "Number", "", "A", material.GetTransparencyFactor());
+  p.UserProperties(material);
+  return r;
+}
+
+Record TextureRecord(const Texture& texture) {
+  Record r("Texture");
+  const std::string name = ObjectName(texture.GetName(), "Texture");
+  r.Add(Property::Int64(texture.GetUniqueId()))
+      .Add(Property::String(name))
+      .Add(Property::String(""));
+  r.AddChild("Type").Add(Property::String("TextureVideoClip"));
+  r.AddChild("Version").Add(Property::Int32(202));
+  r.AddChild("TextureName").Add(Property::String(name));
+  Properties70 p(r);
+  p.Int("TextureTypeUse", "enum", static_cast<int>(texture.GetTextureUse()));
+  p.Int("CurrentMappingType", "enum", static_cast<int>(texture.GetMappingType()));
+  p.Int("UseMaterial", "bool", static_cast<int>(texture.GetMaterialUse()));
+  p.Int("UVSwap", "bool", texture.GetSwapUV() ? 1 : 0);
+  if (!texture.GetUVSet().empty()) p.Text("UVSet", texture.GetUVSet());
+  p.Vector("Translation", "Vector", "", "A",
+           {texture.GetTranslation().x, texture.GetTranslation().y, 0.0});
+  p.Vector("Scaling", "Vector", "", "A", {texture.GetScale().x, texture.GetScale().y, 1.0});
+  p.Vector("Rotation", "Vector", "", "A", texture.GetRotation());
+  p.UserProperties(texture);
+  r.AddChild("Media").Add(Property::String(ObjectName(texture.GetName(), "Video")));
+  r.AddChild("FileName").Add(Property::String(texture.GetFileName()));
+  r.AddChild("RelativeFilename").Add(Property::String(texture.GetRelativeFileName()));
+  return r;
+}
+
+Record VideoRecord(const Texture& texture) {
+  Record r("Video");
+  r.Add(Property::Int64(texture.GetUniqueId() + kVideoIdOffset))
+      .Add(Property::String(ObjectName(texture.GetName(), "Video")))
+      .Add(Property::String("Clip"));
+  r.AddChild("Type").Add(Property::String("Clip"));
+  r.AddChild("Filename").Add(Property::String(texture.GetFileName()));
+  r.AddChild("RelativeFilename").Add(Property::String(texture.GetRelativeFileName()));
+  return r;
+}
+
+void AddObjectType(Record& definitions, const char* kind, std::size_t count) {
+  if (count == 0) return;
+  Record& type = definitions.AddChild("ObjectType");
+  type.Add(Property::String(kind));
+  type.AddChild("Count").Add(Property::Int32(static_cast<std::int32_t>(count)));
+}
+
+void Connect(Record& connections, std::int64_t child, std::int64_t parent) {
+  connections.AddChild("C")
+      .Add(Property::String("OO"))
+      .Add(Property::Int64(child))
+      .Add(Property::Int64(parent));
+}
+
+}  // namespace
+
+std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& content) {
+  std::vector<Record> records;
+  records.push_back(HeaderExtension());
+  records.push_back(GlobalSettingsRecord(scene.GetGlobalSettings()));
+  records.push_back(Documents(scene));
+  records.emplace_back("References");
+
+  std::size_t attributes = 0;
+  for (const Node* node : content.nodes) {
+    const NodeAttribute* a = node->GetNodeAttribute();
+    if (a && a->GetAttributeType() != AttributeType::Mesh) ++attributes;
+  }
+  const std::size_t textures = content.textures.size();
+  Record definitions("Definitions");
+  definitions.AddChild("Version").Add(Property::Int32(100));
+  definitions.AddChild("Count").Add(Property::Int32(static_cast<std::int32_t>(
+      1 + content.nodes.size() + content.meshes.size() + attributes +
+      content.materials.size() + 2 * textures)));
+  AddObjectType(definitions, "GlobalSettings", 1);
+  AddObjectType(definitions, "Model", content.nodes.size());
+  AddObjectType(definitions, "Geometry", content.meshes.size());
+  AddObjectType(definitions, "NodeAttribute", attributes);
+  AddObjectType(definitions, "Material", content.materials.size());
+  AddObjectType(definitions, "Texture", textures);
+  AddObjectType(definitions, "Video", textures);
+  records.push_back(std::move(definitions));
+
+  Record objects("Objects");
+  Record connections("Connections");
+  const Node* root = scene.GetRootNode();
+  for (const MeshContent& m : content.meshes) objects.children.push_back(GeometryRecord(m));
+  for (const Node* node : content.nodes) {
+    objects.children.push_back(ModelRecord(*node));
+    Connect(connections, node->GetUniqueId(),
+            node->GetParent() == root ? 0 : node->GetParent()->GetUniqueId());
+    if (const NodeAttribute* a = node->GetNodeAttribute()) {
+      if (a->GetAttributeType() != AttributeType::Mesh) {
+        objects.children.push_back(AttributeRecord(*a));
+      }
+      Connect(connections, a->GetUniqueId(), node->GetUniqueId());
+    }
+    // The order of these connections is the order of the node's material indices.
+    for (int i = 0; i < node->GetMaterialCount(); ++i) {
+      Connect(connections, node->GetMaterial(i)->GetUniqueId(), node->GetUniqueId());
+    }
+  }
+  for (const PhongMaterial* material : content.materials) {
+    objects.children.push_back(MaterialRecord(*material));
+  }
+  for (const Texture* texture : content.textures) {
+    objects.children.push_back(TextureRecord(*texture));
+    objects.children.push_back(VideoRecord(*texture));
+    Connect(connections, texture->GetUniqueId() + kVideoIdOffset, texture->GetUniqueId());
+  }
+  for (const auto& [texture, material] : content.textureMaterials) {
+    connections.AddChild("C")
+        .Add(Property::String("OP"))
+        .Add(Property::Int64(texture->GetUniqueId()))
+        .Add(Property::Int64(material->GetUniqueId()))
+        .Add(Property::String("DiffuseColor"));
+  }
+  records.push_back(std::move(objects));
+  records.push_back(std::move(connections));
+  return records;
+}
+
+}  // namespace Tavrin::Platform::Fbx

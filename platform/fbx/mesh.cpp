@@ -1,0 +1,83 @@
+#include "platform/fbx/mesh.h"
+
+#include <cassert>
+
+namespace Tavrin::Platform::Fbx {
+
+Mesh::Mesh(std::string_view name, std::int64_t id) : NodeAttribute(name, id) {}
+
+void Mesh::InitControlPoints(int count) { controlPoints_.resize(count < 0 ? 0 : count); }
+
+Layer* Mesh::GetLayer(int index) { return index == 0 ? layer_.get() : nullptr; }
+
+const Layer* Mesh::GetLayer(int index) const { return index == 0 ? layer_.get() : nullptr; }
+
+int Mesh::CreateLayer() {
+  if (layer_) return -1;
+  layer_ = std::make_unique<Layer>();
+  return 0;
+}
+
+LayerElementNormal* Mesh::CreateElementNormal(std::string_view name) {
+  auto* element = new LayerElementNormal(name);
+  elements_.emplace_back(element);
+  return element;
+}
+
+LayerElementUV* Mesh::CreateElementUV(std::string_view name) {
+  auto* element = new LayerElementUV(name);
+  elements_.emplace_back(element);
+  return element;
+}
+
+LayerElementTexture* Mesh::CreateElementTexture(std::string_view name) {
+  auto* element = new LayerElementTexture(name);
+  elements_.emplace_back(element);
+  return element;
+}
+
+LayerElementMaterial* Mesh::CreateElementMaterial(std::string_view name) {
+  auto* element = new LayerElementMaterial(name);
+  elements_.emplace_back(element);
+  return element;
+}
+
+void Mesh::BeginPolygon(int material, int texture) {
+  assert(!inPolygon_ && "EndPolygon before the next BeginPolygon");
+  inPolygon_ = true;
+  polygonStarts_.push_back(static_cast<std::uint32_t>(corners_.size()));
+  if (!layer_) return;
+  if (LayerElementMaterial* m = layer_->GetMaterials();
+      m && m->GetMappingMode() == MappingMode::ByPolygon) {
+    m->GetIndexArray().Add(material);
+  }
+  if (LayerElementTexture* t = layer_->GetDiffuseTextures();
+      t && t->GetMappingMode() == MappingMode::ByPolygon) {
+    t->GetIndexArray().Add(texture);
+  }
+}
+
+void Mesh::AddPolygon(int controlPoint) {
+  assert(inPolygon_ && "AddPolygon between BeginPolygon and EndPolygon");
+  if (inPolygon_) corners_.push_back(controlPoint);
+}
+
+void Mesh::EndPolygon() { inPolygon_ = false; }
+
+void Mesh::ReservePolygons(int polygons, int corners) {
+  polygonStarts_.reserve(polygons);
+  corners_.reserve(corners);
+}
+
+int Mesh::GetPolygonSize(int polygon) const {
+  const std::size_t end = std::size_t(polygon) + 1 < polygonStarts_.size()
+                              ? polygonStarts_[polygon + 1]
+                              : corners_.size();
+  return static_cast<int>(end - polygonStarts_.at(polygon));
+}
+
+int Mesh::GetPolygonVertex(int polygon, int corner) const {
+  return corners_.at(polygonStarts_.at(polygon) + corner);
+}
+
+}  // namespace Tavrin::Platform::Fbx

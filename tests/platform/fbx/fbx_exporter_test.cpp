@@ -1,0 +1,166 @@
+// The exporter: the format chosen from the file name, the formats written through Assimp and the
+// failures.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fbx/fbx.h"
+#include "tests/platform/fbx/fbx_test_support.h"
+#include "tests/platform/fbx/sample_scene.h"
+
+namespace Tavrin::Platform::Fbx::Testing {
+namespace {
+
+// How the export driver picks the format: what the name names, FBX binary for anything else,
+// and 3DS for DXF names.
+int ChooseFormat(const std::string& path) {
+  int format = DetectWriterFileFormat(path);
+  if (format < 0 || format >= GetWriterFormatCount()) format = GetNativeWriterFormat();
+  return format == kFormatDxf ? kFormat3ds : format;
+}
+
+struct DetectCase {
+  const char* name;
+  const char* path;
+  int format;
+};
+
+const DetectCase kDetectCases[] = {
+    {"Fbx", "/out/model.fbx", kFormatFbxBinary},
+    {"FbxInCapitals", "/out/MODEL.FBX", kFormatFbxBinary},
+    {"Dxf", "/out/model.dxf", kFormatDxf},
+    {"ThreeDs", "/out/model.3ds", kFormat3ds},
+    {"Obj", "model.obj", kFormatObj},
+    {"Collada", "model.Dae", kFormatCollada},
+    {"Unknown", "/out/model.xyz", -1},
+    {"NoExtension", "/out/model", -1},
+    {"DotInAFolderName", "/out/v1.fbx/model", -1},
+    {"TrailingDot", "model.", -1},
+};
+
+class DetectFormat : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(DetectFormat, ByTheExtension) {
+  EXPECT_EQ(DetectWriterFileFormat(GetParam().path), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetectFormat, ::testing::ValuesIn(kDetectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriterFormats, OnlyTheFirstThreeAreFbx) {
+  EXPECT_EQ(GetWriterFormatCount(), 7);
+  EXPECT_EQ(GetNativeWriterFormat(), kFormatFbxBinary);
+  for (int format = 0; format < GetWriterFormatCount(); ++format) {
+    EXPECT_EQ(WriterIsFbx(format), format <= kFormatFbxEncrypted) << format;
+  }
+}
+
+struct OutputCase {
+  const char* name;
+  const char* fileName;
+  const char* startsWith;  // the file's first bytes
+  bool readableByExtension;  // Assimp picks its reader by the extension
+};
+
+const OutputCase kOutputCases[] = {
+    {"FbxName", "model.fbx", "Kaydara FBX Binary  ", true},
+    {"UnknownExtension", "model.xyz", "Kaydara FBX Binary  ", false},
+    {"NoExtension", "model", "Kaydara FBX Binary  ", false},
+    {"DxfNameGives3ds", "model.dxf", "\x4d\x4d", false},
+    {"ThreeDs", "model.3ds", "\x4d\x4d", true},
+    {"Obj", "model.obj", "#", true},
+    {"Collada", "model.dae", "<?xml", true},
+};
+
+class ExporterOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ExporterOutput, WritesTheFormatTheNameChooses) {
+  const OutputCase& c = GetParam();
+  TempFolder folder;
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  const std::string path = folder.File(c.fileName);
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(path)) << exporter.GetLastErrorString();
+  exporter.SetFileFormat(ChooseFormat(path));
+  ASSERT_TRUE(exporter.Export(*scene)) << exporter.GetLastErrorString();
+  const std::string bytes = ReadBytes(path);
+  EXPECT_EQ(bytes.substr(0, std::strlen(c.startsWith)), c.startsWith);
+  if (!c.readableByExtension) return;
+  Assimp::Importer importer;
+  const aiScene* read = ReadWithAssimp(importer, path);
+  ASSERT_NE(read, nullptr);
+  ASSERT_GE(read->mNumMeshes, 1u);
+  unsigned faces = 0;
+  for (unsigned i = 0; i < read->mNumMeshes; ++i) faces += read->mMeshes[i]->mNumFaces;
+  EXPECT_GE(faces, 2u);  // the quad may come back as two triangles
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExporterOutput, ::testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExporterObj, WritesTheMaterialLibraryBesideTheFileWithTheTexture) {
+  TempFolder folder;
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(folder.File("model.obj")));
+  exporter.SetFileFormat(kFormatObj);
+  ASSERT_TRUE(exporter.Export(*scene)) << exporter.GetLastErrorString();
+  EXPECT_NE(ReadBytes(folder.File("model.obj")).find("mtllib model.mtl"), std::string::npos);
+  const std::string mtl = ReadBytes(folder.File("model.mtl"));
+  EXPECT_NE(mtl.find("newmtl Brick"), std::string::npos) << mtl;
+  EXPECT_NE(mtl.find("map_Kd textures/brick.png"), std::string::npos) << mtl;
+}
+
+TEST(ExporterFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
+  TempFolder folder;
+  const std::string path = folder.File("missing/model.fbx");
+  Exporter exporter;
+  EXPECT_FALSE(exporter.Initialize(path));
+  EXPECT_EQ(exporter.GetLastErrorString(),
+            "cannot open " + path + " for writing: No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+  Manager manager;
+  EXPECT_FALSE(exporter.Export(*manager.CreateScene("")));
+  EXPECT_EQ(exporter.GetLastErrorString(), "Export without a successful Initialize");
+}
+
+class DiskFull : public ::testing::TestWithParam<int> {};
+
+TEST_P(DiskFull, AnswersFalse) {
+  TempFolder folder;
+  const std::string path = folder.File("full.fbx");
+  std::filesystem::create_symlink("/dev/full", path);
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(path));
+  exporter.SetFileFormat(GetParam());
+  EXPECT_FALSE(exporter.Export(*scene));
+  EXPECT_NE(exporter.GetLastErrorString().find("No space left on device"), std::string::npos)
+      << exporter.GetLastErrorString();
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DiskFull,
+                         ::testing::Values(kFormatFbxBinary, kFormat3ds, kFormatObj,
+                                           kFormatCollada));
+
+TEST(ExporterFailures, FormatsNotWrittenAnswerFalseWithAMessage) {
+  for (int format : {int{kFormatFbxAscii}, int{kFormatFbxEncrypted}, int{kFormatDxf}, 7, -1}) {
+    TempFolder folder;
+    Manager manager;
+    Exporter exporter;
+    ASSERT_TRUE(exporter.Initialize(folder.File("model.fbx")));
+    exporter.SetFileFormat(format);
+    EXPECT_FALSE(exporter.Export(*manager.CreateScene("")));
+    EXPECT_EQ(exporter.GetLastErrorString(),
+              "file format " + std::to_string(format) + " is not written");
+  }
+}
+
+}  // namespace
+}  // namespace Tavrin::Platform::Fbx::Testing

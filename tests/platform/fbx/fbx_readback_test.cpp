@@ -1,0 +1,226 @@
+// FBX files read back with Assimp's importer, an independent reader.
+
+#include <assimp/material.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/fbx/exporter.h"
+#include "platform/fbx/mesh.h"
+#include "platform/fbx/node.h"
+#include "platform/fbx/phong_material.h"
+#include "tests/platform/fbx/fbx_test_support.h"
+#include "tests/platform/fbx/sample_scene.h"
+
+namespace Tavrin::Platform::Fbx::Testing {
+namespace {
+
+constexpr double kRadians = std::numbers::pi / 180.0;
+
+void ExpectVector(const aiVector3D& actual, double x, double y, double z, const char* what) {
+  EXPECT_NEAR(actual.x, x, 1e-5) << what;
+  EXPECT_NEAR(actual.y, y, 1e-5) << what;
+  EXPECT_NEAR(actual.z, z, 1e-5) << what;
+}
+
+void ExpectColor(const aiMaterial* material, const char* key, unsigned type, unsigned index,
+                 double r, double g, double b) {
+  aiColor3D color;
+  ASSERT_EQ(material->Get(key, type, index, color), aiReturn_SUCCESS) << key;
+  EXPECT_NEAR(color.r, r, 1e-6) << key;
+  EXPECT_NEAR(color.g, g, 1e-6) << key;
+  EXPECT_NEAR(color.b, b, 1e-6) << key;
+}
+
+bool WriteScene(const Scene& scene, const std::string& path) {
+  Exporter exporter;
+  if (!exporter.Initialize(path)) return false;
+  const bool written = exporter.Export(scene);
+  EXPECT_EQ(exporter.GetLastErrorString(), "");
+  return written;
+}
+
+class FbxReadBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("sample.fbx");
+    ASSERT_TRUE(WriteScene(*BuildSampleScene(manager_), path_));
+    scene_ = ReadWithAssimp(importer_, path_);
+    ASSERT_NE(scene_, nullptr);
+  }
+
+  TempFolder folder_;
+  Manager manager_;
+  std::string path_;
+  Assimp::Importer importer_;
+  const aiScene* scene_ = nullptr;
+};
+
+TEST_F(FbxReadBack, KeepsTheHierarchyAndConvertsZUpToYUp) {
+  const aiNode* root = scene_->mRootNode;
+  ASSERT_EQ(root->mNumChildren, 4u);
+  EXPECT_STREQ(root->mChildren[0]->mName.C_Str(), "Group");
+  EXPECT_STREQ(root->mChildren[1]->mName.C_Str(), "Cam");
+  EXPECT_STREQ(root->mChildren[2]->mName.C_Str(), "Spot");
+  EXPECT_STREQ(root->mChildren[3]->mName.C_Str(), "Sun");
+  const aiNode* wall = FindNode(root, "Wall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->mParent, root->mChildren[0]);
+  ASSERT_EQ(wall->mNumMeshes, 1u);
+
+  // Z-up: (1, 0, 0) scaled by 2, turned about Z, moved by (0, 5, 0) and (10, 0, 0) is
+  // (10, 7, 0); the conversion to Y-up takes (x, y, z) to (x, z, -y).
+  const aiMatrix4x4 world = WorldMatrix(wall);
+  ExpectVector(world * aiVector3D(1, 0, 0), 10, 0, -7, "corner 1");
+  ExpectVector(world * aiVector3D(0.5, 2, 0), 6, 0, -6, "apex");
+  // The group only moves along x, which the conversion keeps.
+  ExpectVector(WorldMatrix(root->mChildren[0]) * aiVector3D(0, 0, 0), 10, 0, 0, "group");
+  ExpectVector(WorldMatrix(FindNode(root, "Spot")) * aiVector3D(0, 0, 0), 0, 10, 0, "spot");
+
+  ASSERT_NE(scene_->mMetaData, nullptr);
+  const std::pair<const char*, int> axes[] = {{"UpAxis", 1},    {"UpAxisSign", 1},
+                                              {"FrontAxis", 2}, {"FrontAxisSign", 1},
+                                              {"CoordAxis", 0}, {"CoordAxisSign", 1},
+                                              {"OriginalUpAxis", 2}};
+  for (const auto& [key, expected] : axes) {
+    int value = -99;
+    EXPECT_TRUE(scene_->mMetaData->Get(key, value)) << key;
+    EXPECT_EQ(value, expected) << key;
+  }
+}
+
+TEST_F(FbxReadBack, KeepsPolygonsNormalsAndTextureCoordinates) {
+  ASSERT_EQ(scene_->mNumMeshes, 1u);
+  const aiMesh* mesh = scene_->mMeshes[0];
+  ASSERT_EQ(mesh->mNumFaces, 2u);
+  EXPECT_EQ(mesh->mFaces[0].mNumIndices, 4u);
+  EXPECT_EQ(mesh->mFaces[1].mNumIndices, 3u);
+  ASSERT_TRUE(mesh->HasNormals());
+  ASSERT_TRUE(mesh->HasTextureCoords(0));
+  EXPECT_STREQ(mesh->mTextureCoordsNames ? mesh->mTextureCoordsNames[0]->C_Str() : "DiffuseUV",
+               "DiffuseUV");
+  const aiVector3D expected[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 1, 0}, {1, 1, 0}, {0.5, 2, 0}};
+  std::size_t corner = 0;
+  for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+    for (unsigned k = 0; k < mesh->mFaces[f].mNumIndices; ++k, ++corner) {
+      const unsigned v = mesh->mFaces[f].mIndices[k];
+      const aiVector3D& e = expected[corner];
+      ExpectVector(mesh->mVertices[v], e.x, e.y, e.z, "position");
+      ExpectVector(mesh->mNormals[v], 0, 0, 1, "normal");
+      ExpectVector(mesh->mTextureCoords[0][v], e.x, e.y, 0, "uv");
+    }
+  }
+}
+
+TEST_F(FbxReadBack, KeepsThePhongMaterialItsTextureAndTheUserProperty) {
+  const aiMaterial* material = scene_->mMaterials[scene_->mMeshes[0]->mMaterialIndex];
+  aiString name;
+  material->Get(AI_MATKEY_NAME, name);
+  EXPECT_STREQ(name.C_Str(), "Brick");
+  ExpectColor(material, AI_MATKEY_COLOR_EMISSIVE, 0.1, 0.0, 0.0);
+  ExpectColor(material, AI_MATKEY_COLOR_AMBIENT, 0.0, 0.2, 0.0);
+  ExpectColor(material, AI_MATKEY_COLOR_DIFFUSE, 0.5, 0.25, 0.125);
+  ExpectColor(material, AI_MATKEY_COLOR_SPECULAR, 0.0, 0.0, 0.3);
+  int shading = 0;
+  ASSERT_EQ(material->Get(AI_MATKEY_SHADING_MODEL, shading), aiReturn_SUCCESS);
+  EXPECT_EQ(shading, aiShadingMode_Phong);
+  float transparency = -1, opacity = -1;
+  EXPECT_EQ(material->Get(AI_MATKEY_TRANSPARENCYFACTOR, transparency), aiReturn_SUCCESS);
+  EXPECT_FLOAT_EQ(transparency, 0.75f);
+  EXPECT_EQ(material->Get("$raw.TavrinOpacity", 0, 0, opacity), aiReturn_SUCCESS);
+  EXPECT_FLOAT_EQ(opacity, 0.25f);
+  aiString texture;
+  ASSERT_EQ(material->GetTexture(aiTextureType_DIFFUSE, 0, &texture), aiReturn_SUCCESS);
+  EXPECT_STREQ(texture.C_Str(), "textures/brick.png");
+}
+
+TEST_F(FbxReadBack, KeepsCamerasLightsAndMarkers) {
+  ASSERT_EQ(scene_->mNumCameras, 1u);
+  const aiCamera* camera = scene_->mCameras[0];
+  EXPECT_STREQ(camera->mName.C_Str(), "Cam");
+  EXPECT_NEAR(camera->mHorizontalFOV, 45.0 * kRadians, 1e-6);
+  EXPECT_NEAR(camera->mClipPlaneNear, 0.001, 1e-9);
+
+  ASSERT_EQ(scene_->mNumLights, 2u);
+  const aiLight* spot = scene_->mLights[0];
+  EXPECT_STREQ(spot->mName.C_Str(), "Spot");
+  EXPECT_EQ(spot->mType, aiLightSource_SPOT);
+  EXPECT_NEAR(spot->mAngleOuterCone, 30.0 * kRadians, 1e-6);
+  // The reader takes an intensity of 100 as full strength.
+  EXPECT_NEAR(spot->mColorDiffuse.r, 0.025, 1e-6);
+  EXPECT_NEAR(spot->mColorDiffuse.g, 0.0125, 1e-6);
+  EXPECT_NEAR(spot->mColorDiffuse.b, 0.00625, 1e-6);
+  EXPECT_STREQ(scene_->mLights[1]->mName.C_Str(), "Sun");
+  EXPECT_EQ(scene_->mLights[1]->mType, aiLightSource_DIRECTIONAL);
+
+  const aiNode* group = FindNode(scene_->mRootNode, "Group");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->mNumMeshes, 0u);
+
+  // (0, -10, 2) in Z-up.
+  const aiMatrix4x4 world = WorldMatrix(FindNode(scene_->mRootNode, "Cam"));
+  ExpectVector(world * aiVector3D(0, 0, 0), 0, 2, 10, "camera position");
+}
+
+TEST(FbxReadBackMaterials, PolygonsKeepTheirOwnNodesMaterial) {
+  TempFolder folder;
+  Manager manager;
+  Scene* scene = manager.CreateScene("");
+  Node* node = manager.Create<Node>("Patchwork");
+  Mesh* mesh = manager.Create<Mesh>("Patchwork");
+  node->SetNodeAttribute(mesh);
+  scene->GetRootNode()->AddChild(node);
+  PhongMaterial* red = manager.Create<PhongMaterial>("Red");
+  PhongMaterial* blue = manager.Create<PhongMaterial>("Blue");
+  red->SetDiffuseColor({1, 0, 0});
+  blue->SetDiffuseColor({0, 0, 1});
+  ASSERT_EQ(node->AddMaterial(red), 0);
+  ASSERT_EQ(node->AddMaterial(blue), 1);
+  mesh->InitControlPoints(4);
+  const Double3 points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::copy(std::begin(points), std::end(points), mesh->GetControlPoints());
+  mesh->CreateLayer();
+  mesh->GetLayer(0)->SetMaterials(mesh->CreateElementMaterial(""));
+  const int materials[] = {1, 0, -1, 1};
+  for (int material : materials) {
+    mesh->BeginPolygon(material);
+    for (int corner : {0, 1, 2}) mesh->AddPolygon(corner);
+    mesh->EndPolygon();
+  }
+  const std::string path = folder.File("patchwork.fbx");
+  ASSERT_TRUE(WriteScene(*scene, path));
+  Assimp::Importer importer;
+  const aiScene* read = ReadWithAssimp(importer, path);
+  ASSERT_NE(read, nullptr);
+  std::map<std::string, unsigned> facesByMaterial;
+  for (unsigned i = 0; i < read->mNumMeshes; ++i) {
+    aiString name;
+    read->mMaterials[read->mMeshes[i]->mMaterialIndex]->Get(AI_MATKEY_NAME, name);
+    facesByMaterial[name.C_Str()] += read->mMeshes[i]->mNumFaces;
+  }
+  ASSERT_EQ(facesByMaterial.size(), 3u);
+  EXPECT_EQ(facesByMaterial["Blue"], 2u);
+  EXPECT_EQ(facesByMaterial["Red"], 1u);
+}
+
+TEST(FbxReadBackNames, NamesAndPathsStayUtf8) {
+  TempFolder folder;
+  Manager manager;
+  Scene* scene = manager.CreateScene("");
+  const std::string name = "Wand \xc3\xbc \xe6\xa8\xa1\xe5\x9e\x8b";
+  Node* node = manager.Create<Node>(name);
+  node->SetNodeAttribute(manager.Create<Marker>(name));
+  scene->GetRootNode()->AddChild(node);
+  const std::string path = folder.File("\xc3\xbc" "ber.fbx");
+  ASSERT_TRUE(WriteScene(*scene, path));
+  Assimp::Importer importer;
+  const aiScene* read = ReadWithAssimp(importer, path);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->mRootNode->mNumChildren, 1u);
+  EXPECT_EQ(std::string(read->mRootNode->mChildren[0]->mName.C_Str()), name);
+}
+
+}  // namespace
+}  // namespace Tavrin::Platform::Fbx::Testing
