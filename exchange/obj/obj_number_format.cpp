@@ -39,8 +39,8 @@ char* FormatNumber(char* out, double value) {
   // Infinities, NaNs and subnormals take the standard library's path.
   if (biasedExponent == 0x7ff || biasedExponent == 0) return FormatWithStandardLibrary(out, value);
 
-  // The decimal exponent: floor(log10(|value|)) or one less, corrected below. 1233 / 4096 is
-  // log10(2) to five digits.
+  // The decimal exponent, floor(log10(|value|)), estimated from the binary one (1233 / 4096 is
+  // log10(2) to five digits) and corrected by the scaled value below.
   const double magnitude = std::fabs(value);
   int exponent = ((biasedExponent - 1023) * 1233) >> 12;
   if (exponent < -kLargestExactPower + 5 || exponent + 1 > kLargestExactPower + 5) {
