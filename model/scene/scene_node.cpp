@@ -4,6 +4,8 @@ namespace Tavrin {
 
 CTavrinSceneNode::CTavrinSceneNode(bool hasGeometry) : geometryHideable_(hasGeometry), hideGeometry_(!hasGeometry) {}
 
+CTavrinSceneNode::~CTavrinSceneNode() { ReleaseBehaviours(behaviours_); }
+
 CTavrinString CTavrinSceneNode::GetTypeName() const {
   switch (kind_) {
     case kPart: return u"Part";
