@@ -110,7 +110,7 @@ int CTavrinMaterial::GetVisibleUserCount() const {
   int count = 0;
   for (const CTavrinID& user : users_) {
     const auto* object = ResolveAs<CTavrin3DObject>(user);
-    if (object && !object->IsHidden()) ++count;
+    if (object && !object->IsHidden() && !object->IsSuppressed()) ++count;
   }
   return count;
 }
