@@ -154,6 +154,39 @@ void CTavrinDocument::SetDefaultImage(CTavrinImage* image) {
   if (image) defaultImage_ = image->GetID();
 }
 
+CTavrinImage* CTavrinDocument::GetDefaultImage() {
+  if (defaultImage_.GetIndex() == 0) return CTavrinImage::Create(this);
+  return dynamic_cast<CTavrinImage*>(defaultImage_.GetEntity());
+}
+
+void CTavrinDocument::CollectMaterials(std::vector<CTavrinMaterial*>& materials, bool skipHidden, bool skipUnused) {
+  static int depth = 0;
+  static std::set<const CTavrinDocument*> visited;
+  if (depth == 0) {
+    visited.clear();
+    // A document that instances itself, directly or through others, contributes its materials once.
+    visited.insert(this);
+  }
+  ++depth;
+  const unsigned count = GetEntityCount(EntityType::kMaterial);
+  for (unsigned i = 1; i < count; ++i) {
+    CTavrinMaterial* material = GetMaterial(i);
+    if (!material || (skipHidden && material->IsHidden()) || (skipUnused && material->GetVisibleUserCount() == 0)) {
+      continue;
+    }
+    materials.push_back(material);
+  }
+  const unsigned instances = GetEntityCount(EntityType::kDocumentInstance);
+  for (unsigned i = 1; i < instances; ++i) {
+    const CTavrinDocumentInstance* instance = GetDocumentInstance(i);
+    if (!instance) continue;
+    CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid());
+    if (!instanced || !visited.insert(instanced).second) continue;
+    instanced->CollectMaterials(materials, skipHidden, skipUnused);
+  }
+  --depth;
+}
+
 void CTavrinDocument::AddInstancer(CTavrinDocumentInstance* instance) {
   if (instance) instancers_.insert(instance->GetID());
 }

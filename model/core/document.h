@@ -95,6 +95,17 @@ class CTavrinDocument {
   void SetDefaultImage(CTavrinImage* image);
   const CTavrinID& GetDefaultCameraID() const { return defaultCamera_; }
   const CTavrinID& GetDefaultImageID() const { return defaultImage_; }
+  // The default image. While the handle is unset (as it is for the prototype image) a new 1280 x
+  // 720 image is made in this document and becomes the default; null when the handle is set but
+  // names no image.
+  CTavrinImage* GetDefaultImage();
+
+  // Appends the materials from position 1 in list order, then those of the documents that document
+  // instances name (registered ones, each once per outermost call; this document counts as seen).
+  // Leaves out hidden materials when skipHidden is set, and materials that no visible,
+  // unsuppressed 3D object uses when skipUnused is set. Not reentrant from another thread: the
+  // visited documents are process-wide scratch state.
+  void CollectMaterials(std::vector<CTavrinMaterial*>& materials, bool skipHidden, bool skipUnused);
 
   // The document instances that place this document. Null changes nothing.
   void AddInstancer(CTavrinDocumentInstance* instance);
