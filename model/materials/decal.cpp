@@ -16,6 +16,8 @@ CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, CTavrinDecal* s
   CTavrinDecal* clone = Create(document);
   if (!source) return clone;
   clone->SetName(*source->GetName());
+  clone->imageTexture_ = source->imageTexture_;
+  clone->maskTexture_ = source->maskTexture_;
   clone->aspect_ = source->aspect_;
   clone->projectionMatrix_ = source->projectionMatrix_;
   clone->direction_ = source->direction_;

@@ -77,17 +77,12 @@ CTavrin3DVertex NewellNormal(const std::vector<CTavrin3DVertex>& corners) {
   return CTavrin3DVertex(x, y, z);
 }
 
-// Material bookkeeping, until the material class has its users and copies.
-void AddMaterialUser(CTavrinMaterial*, CTavrin3DObject*) {}
-void RemoveMaterialUser(CTavrinMaterial*, CTavrin3DObject*) {}
-CTavrinMaterial* CloneMaterial(CTavrinMaterial* material, CTavrinDocument*) { return material; }
-
 }  // namespace
 
 CTavrin3DObject::CTavrin3DObject() : CTavrinSceneNode(false) {}
 
 CTavrin3DObject::~CTavrin3DObject() {
-  if (CTavrinMaterial* material = GetMaterial()) RemoveMaterialUser(material, this);
+  if (CTavrinMaterial* material = GetMaterial()) material->RemoveUser(this);
 }
 
 CTavrin3DObject* CTavrin3DObject::Create(CTavrinDocument* document) {
@@ -116,11 +111,11 @@ void CTavrin3DObject::SetGeometry(CTavrinGeometry* geometry) {
 }
 
 void CTavrin3DObject::SetMaterial(CTavrinMaterial* material) {
-  if (CTavrinMaterial* old = GetMaterial()) RemoveMaterialUser(old, this);
+  if (CTavrinMaterial* old = GetMaterial()) old->RemoveUser(this);
   if (material && !IsDefaultDocument(GetID().GetDocument()) && IsDefaultDocument(material->GetID().GetDocument())) {
-    material = CloneMaterial(material, GetID().GetDocument());
+    material = material->Clone(GetID().GetDocument());
   }
-  if (material) AddMaterialUser(material, this);
+  if (material) material->AddUser(this);
   Refer(material_, material);
 }
 
@@ -201,7 +196,7 @@ void CTavrin3DObject::RemapAfterClone(CTavrinDocument* document, unsigned mask) 
   static ReplacementMap decals;
   if ((mask & EntityType::kMaterial) != 0) {
     if (CTavrinMaterial* material = GetMaterial()) {
-      SetMaterial(Replacement(materials, material, [&] { return CloneMaterial(material, document); }));
+      SetMaterial(Replacement(materials, material, [&] { return material->Clone(document); }));
     }
   }
   if ((mask & EntityType::kGeometry) != 0) {
