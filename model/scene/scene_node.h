@@ -31,4 +31,8 @@ class CTavrinSceneNode : public CTavrinEntity {
   bool hideGeometry_;
 };
 
+// True for an entity of a scene-node class (null: false). Resolving a handle as a node is
+// ResolveAs<CTavrinSceneNode>.
+inline bool IsSceneNode(const CTavrinEntity* entity) { return dynamic_cast<const CTavrinSceneNode*>(entity) != nullptr; }
+
 }  // namespace Tavrin
