@@ -5,6 +5,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
@@ -16,11 +17,6 @@
 namespace Tavrin {
 
 namespace {
-
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 bool IsDefaultDocument(const CTavrinDocument* document) {
   return document && document == CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();

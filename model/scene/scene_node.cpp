@@ -7,6 +7,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/geometry/geometry.h"
 #include "model/scene/document_instance.h"
 #include "model/scene/object_3d.h"
@@ -20,11 +21,6 @@ constexpr int kRevisionMatrix = 10001;
 constexpr int kRevisionHideGeometry = 10012;
 constexpr int kRevisionBehaviours = 10016;
 constexpr int kRevisionGeometryHideable = 10031;
-
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 bool IsDefaultDocument(const CTavrinDocument* document) {
   return document && document == CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
