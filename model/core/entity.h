@@ -56,7 +56,6 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // referrers.
   CTavrinEntity(const CTavrinEntity& source);
   CTavrinEntity& operator=(const CTavrinEntity&) = delete;
-  ~CTavrinEntity() override;
 
   // Entities are owned by their document's lists, never by a count: holding one by CTavrinRef or
   // releasing it with ReleaseReference does not compile.
@@ -96,7 +95,12 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // handles join, leave and change their flag, so that hiding a holder costs no scan.
   std::size_t GetVisibleHolderCount() const { return visibleHolders_; }
 
+ protected:
+  // Only the document that lists an entity destroys it (ClearDocument), never a holder.
+  ~CTavrinEntity() override;
+
  private:
+  friend class CTavrinDocument;
   friend class CTavrinID;
 
   // Adds `sign` (+1 or -1) to the visible-holder count when `handle` is a visible referrer other than
