@@ -57,6 +57,10 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   CTavrinEntity& operator=(const CTavrinEntity&) = delete;
   ~CTavrinEntity() override;
 
+  // Entities are owned by their document's lists, never by a count: holding one by CTavrinRef or
+  // releasing it with ReleaseReference does not compile.
+  void AddReference() = delete;
+
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
   // Index 0 is "Name" (String); the count is 1.

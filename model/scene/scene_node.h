@@ -77,4 +77,8 @@ class CTavrinSceneNode : public CTavrinEntity {
   CTavrinBehaviorSet behaviours_;
 };
 
+// True for an entity of a scene-node class (null: false). Resolving a handle as a node is
+// ResolveAs<CTavrinSceneNode>.
+inline bool IsSceneNode(const CTavrinEntity* entity) { return dynamic_cast<const CTavrinSceneNode*>(entity) != nullptr; }
+
 }  // namespace Tavrin

@@ -9,7 +9,10 @@
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 #include "model/geometry/geometry.h"
+#include "model/core/resolve.h"
 #include "model/materials/material.h"
+#include "model/scene/object_3d.h"
+#include "model/scene/scene_node.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -197,6 +200,25 @@ TEST_F(Handles, SaveAndLoad) {
 
   EXPECT_TRUE(Testing::StopsAtFirstFailure([&](RecordingArchive& a) { return second->GetID().Save(a); }));
   EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinID().Load(a); }, archive));
+}
+
+TEST_F(Handles, ResolveAsAnswersOnlyAnEntityOfTheAskedClass) {
+  CTavrin3DObject* object = CTavrin3DObject::Create(document);
+  const CTavrinID toMaterial = first->GetID();
+  const CTavrinID toObject = object->GetID();
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toMaterial), first);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toMaterial), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toObject), object);
+  EXPECT_EQ(ResolveAs<CTavrin3DObject>(toObject), object);
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toObject), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(CTavrinID()), nullptr);
+  EXPECT_TRUE(IsSceneNode(object));
+  EXPECT_FALSE(IsSceneNode(first));
+  EXPECT_FALSE(IsSceneNode(nullptr));
+
+  document->ClearDocument();  // stale handles
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toMaterial), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toObject), nullptr);
 }
 
 // How the holder-hidden flags of the handles to one material decide its visibility.
