@@ -23,6 +23,8 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "model/geometry/vectors_table.h"
+#include "model/scene/normal_orientation.h"
+#include "model/scene/scene_node.h"
 
 namespace Tavrin {
 
@@ -221,6 +223,86 @@ void CTavrinDocument::ComputeAllVertexNormals(bool force) {
     instanced->ComputeAllVertexNormals(force);
   }
   --depth;
+}
+
+void CTavrinDocument::CollectSceneNodes(std::vector<CTavrinSceneNode*>& nodes, bool includeInstanced) const {
+  // The documents being collected on the way down to this one: a cycle of instances ends here.
+  static std::set<const CTavrinDocument*> active;
+  if (!active.insert(this).second) return;
+  static constexpr int kSceneNodeLists[] = {EntityType::kCamera,      EntityType::kTransformNode, EntityType::k3DObject,
+                                            EntityType::kLightSource, EntityType::kBSpline,       EntityType::kChar3D,
+                                            EntityType::kString3D,    EntityType::kDocumentInstance};
+  for (int type : kSceneNodeLists) {
+    const std::vector<CTavrinEntity*>& list = lists_[ListOf(type)];
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      auto* node = static_cast<CTavrinSceneNode*>(list[i]);
+      if (!node) continue;
+      nodes.push_back(node);
+      if (!includeInstanced || type != EntityType::kDocumentInstance) continue;
+      const CTavrinUuid& uuid = static_cast<const CTavrinDocumentInstance*>(node)->GetDocumentUuid();
+      if (const CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(uuid)) {
+        instanced->CollectSceneNodes(nodes, true);
+      }
+    }
+  }
+  active.erase(this);
+}
+
+void CTavrinDocument::CollectRootNodes(std::vector<CTavrinSceneNode*>& roots) const {
+  std::vector<CTavrinSceneNode*> nodes;
+  CollectSceneNodes(nodes, false);
+  for (CTavrinSceneNode* node : nodes) {
+    if (!node->GetParent(false)) roots.push_back(node);
+  }
+}
+
+void CTavrinDocument::CollectNodesByTypeMask(CTavrinEntitySet& result, unsigned mask) const {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if ((static_cast<unsigned>(root->GetType()) & mask) != 0) result.insert(root);
+    root->CollectByTypeMask(result, mask);
+  }
+}
+
+void CTavrinDocument::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) const {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if (root->IsHidden() || root->IsSuppressed()) continue;
+    const std::size_t first = boxes.size();
+    root->ExpandBoundingBox(boxes, flags);
+    TransformBoundingBoxes(root->GetTransform(), first, boxes);
+  }
+}
+
+CTavrinBoundingBox CTavrinDocument::GetBoundingBox(unsigned flags) const {
+  std::vector<CTavrinBoundingBox> boxes;
+  ExpandBoundingBox(boxes, flags);
+  CTavrinBoundingBox box;
+  for (const CTavrinBoundingBox& part : boxes) box.Expand(part);
+  box.SetValid(!boxes.empty());
+  return box;
+}
+
+void CTavrinDocument::SetRootsHidden(bool hide) {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if (hide && !root->IsHidden()) {
+      root->SetHidden(true);
+      root->SetAutoHidden(true);
+    } else if (!hide && root->IsHidden() && root->IsAutoHidden()) {
+      root->SetHidden(false);
+      root->SetAutoHidden(false);
+    }
+  }
+}
+
+std::vector<CTavrinVerticiesNormalsTable*> CTavrinDocument::FixNormalsOrientation() {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  return OrientNormalsToPolygons(roots);
 }
 
 }  // namespace Tavrin

@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "model/core/entity.h"
 #include "model/core/id.h"
+#include "model/geometry/bounding_box.h"
 #include "model/core/uuid.h"
 
 namespace Tavrin {
@@ -17,6 +19,7 @@ class CTavrinChar3D;
 class CTavrinDecal;
 class CTavrinDocumentInstance;
 class CTavrinEntity;
+class CTavrinSceneNode;
 class CTavrinGeometry;
 class CTavrinImage;
 class CTavrinLight;
@@ -114,6 +117,30 @@ class CTavrinDocument {
   // ComputeVertexNormals), then every document that a document instance names, once per outermost
   // call. Not reentrant from another thread: the visited documents are process-wide scratch state.
   void ComputeAllVertexNormals(bool force);
+
+  // Scene queries. Each appends to the caller's list, skipping the prototypes.
+  //
+  // The scene nodes by list: cameras, transform nodes, 3D objects, light sources, B-splines, 3D
+  // characters, 3D texts, document instances. With `includeInstanced`, each document instance is
+  // followed by the scene nodes of the document it names (a document that instances itself,
+  // directly or not, is not entered again inside itself).
+  void CollectSceneNodes(std::vector<CTavrinSceneNode*>& nodes, bool includeInstanced) const;
+  // Of this document's own scene nodes, in that order, those without a parent that resolves.
+  void CollectRootNodes(std::vector<CTavrinSceneNode*>& roots) const;
+  // For each root: the root itself when its type code shares a bit with `mask`, then its matching
+  // descendants (CTavrinSceneNode::CollectByTypeMask).
+  void CollectNodesByTypeMask(CTavrinEntitySet& result, unsigned mask) const;
+  // The boxes of the visible, unsuppressed roots' subtrees, each moved by its root's transform. A
+  // set flag bit equal to a class's type code leaves that class's own boxes out.
+  void ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) const;
+  // The union of those boxes; valid exactly when there was one.
+  CTavrinBoundingBox GetBoundingBox(unsigned flags) const;
+  // true: hides every visible root and marks it auto-hidden. false: shows every auto-hidden root;
+  // roots hidden by other means stay hidden.
+  void SetRootsHidden(bool hide);
+  // Turns every 3D object's vertex normals to agree with the winding of its faces (see
+  // OrientNormalsToPolygons); answers the normals tables negated or made.
+  std::vector<CTavrinVerticiesNormalsTable*> FixNormalsOrientation();
 
   bool IsNormalised() const { return normalised_; }
   void SetNormalised(bool normalised) { normalised_ = normalised; }

@@ -93,10 +93,19 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   void GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const;
 
  private:
+  friend struct CTavrinEntityHandleOrder;
+
   bool hidden_ = false;
   CTavrinID id_;
   std::set<CTavrinID*> referrers_;
   bool autoHidden_ = false;
 };
+
+// Orders entities by their own handles (type code, document UUID, index), so that a collection of
+// entities comes out in the same order in every run, whatever their addresses.
+struct CTavrinEntityHandleOrder {
+  bool operator()(const CTavrinEntity* a, const CTavrinEntity* b) const { return a->id_ < b->id_; }
+};
+using CTavrinEntitySet = std::set<CTavrinEntity*, CTavrinEntityHandleOrder>;
 
 }  // namespace Tavrin

@@ -11,6 +11,7 @@
 
 namespace Tavrin {
 
+class CTavrin3DObject;
 class CTavrinDocument;
 class CTavrinTransform;
 
@@ -40,6 +41,72 @@ class CTavrinSceneNode : public CTavrinEntity {
 
   // "Part", "Assembly", "Transform" or "Node" by kind.
   CTavrinString GetTypeName() const override;
+  // Passes a changed state on to the transform and children handles (their holder-hidden flags).
+  void SetHidden(bool hidden) override;
+  // Member 1 of a geometry-hideable node is the Bool "Hide Geometry"; the count is 1 or 2.
+  void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
+  // The record: auxiliary flag, suppressed, the entity record, parent and transform handles, the
+  // set children handles (counted), kind, then by revision the matrix, geometry hideable, hide
+  // geometry, behaviours and helpers. Load neither touches the parent's children nor the
+  // transform's users.
+  bool Save(CTavrinArchiveBase& archive) override;
+  bool Load(CTavrinArchiveBase& archive) override;
+
+  // Appends the boxes of the visible, unsuppressed children's subtrees, each moved into this node's
+  // space by the child's transform. This node's own transform is left to the caller. A set flag bit
+  // equal to a class's type code leaves that class's own boxes out (not its children's).
+  virtual void ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags);
+  // A new node of the same class in `target`; the base class cannot copy itself and answers null.
+  virtual CTavrinSceneNode* Clone(CTavrinDocument* target, bool deep);
+  // After a copy into `document`, replaces the references of the kinds in `mask` by copies living
+  // there; the base class has none.
+  virtual void RemapAfterClone(CTavrinDocument* document, unsigned mask);
+
+  // The transform link. A node outside the default document that is given a transform of the
+  // default document refers to a clone of it made in its own document. Null leaves the node without
+  // a transform. Keeps the transform's user count and users in step.
+  void SetTransform(CTavrinTransform* transform);
+  // Null when unset or when the handle does not name a transform.
+  CTavrinTransform* GetTransform() const;
+
+  // Leaves the current parent's children and, for a non-null parent, joins the end of its list.
+  // Refuses (changing nothing) a parent that is this node or one of its descendants. Answers a copy
+  // of the parent handle as it stands afterwards.
+  CTavrinID SetParent(CTavrinSceneNode* parent);
+  // The resolved parent; without one and with `viaInstancer`, the first instance (in handle order)
+  // that places this node's document. Null when there is none.
+  CTavrinSceneNode* GetParent(bool viaInstancer) const;
+  // Appends the child's handle to the parent's children (a child already listed is listed again),
+  // as a visible holder. Answers false, changing nothing, for a null argument and when the child is
+  // the parent itself or one of its ancestors (the parent is found in the child's subtree).
+  static bool AddChild(CTavrinSceneNode* parent, CTavrinSceneNode* child);
+  // Removes every entry naming the child. Null changes nothing.
+  static void RemoveChild(CTavrinSceneNode* parent, CTavrinSceneNode* child);
+  // The children that resolve to scene nodes, in list order.
+  std::vector<CTavrinSceneNode*> GetChildren() const;
+  // Gives `other` this node's name, a copy of the children handles, the parent handle (other is not
+  // entered into the parent's children) and a clone of the transform made in this node's document.
+  void CopyTo(CTavrinSceneNode* other);
+
+  // The chain from the root down to `node` (the node last), continued upwards through the first
+  // instance of each document. A node met a second time ends the chain. Empty for null.
+  static std::vector<CTavrinSceneNode*> GetAncestorPath(CTavrinSceneNode* node);
+  // The product of the transforms of every path node but the last, root first; identity
+  // transforms and nodes without one are skipped.
+  static CTavrinMatrix ComposeParentPathMatrix(const std::vector<CTavrinSceneNode*>& path);
+  // The same including the last node's transform; the identity for an empty path.
+  static CTavrinMatrix ComposePathMatrix(const std::vector<CTavrinSceneNode*>& path);
+  // T(root) x ... x T(parent), times T(this) when `includeSelf`.
+  CTavrinMatrix GetWorldMatrix(bool includeSelf);
+
+  // Adds the matching descendants (children whose type code shares a bit with `mask`, through
+  // instanced documents, each document once per outermost call) to `result`; the node itself is
+  // not tested. With the mask exactly the geometry code, the geometries of the 3D objects met
+  // (the node's own included); with the transform bit, the transforms of the nodes met (the node's
+  // own included), each once per outermost call. Hidden and suppressed nodes are not skipped.
+  void CollectByTypeMask(CTavrinEntitySet& result, unsigned mask);
+  // The 3D objects of the subtree (not the node itself), in handle order.
+  std::vector<CTavrin3DObject*> Collect3DObjects();
 
   int GetKind() const { return kind_; }
   void SetKind(int kind) { kind_ = kind; }
@@ -64,6 +131,12 @@ class CTavrinSceneNode : public CTavrinEntity {
   const CTavrinBehaviorSet& GetBehaviours() const { return behaviours_; }
 
  private:
+  // The end of the record: the number of helper holders, then each holder's record.
+  bool SaveHelpers(CTavrinArchiveBase& archive);
+  bool LoadHelpers(CTavrinArchiveBase& archive);
+  // Whether `node` lies in the subtree of `root` (root included), through children handles.
+  static bool IsInSubtree(const CTavrinSceneNode* root, const CTavrinSceneNode* node);
+
   int kind_ = kTransformKind;
   bool suppressed_ = false;
   bool auxiliaryFlag_ = false;
