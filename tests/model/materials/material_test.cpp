@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,15 @@ TEST(Material, CloneIntoAnotherDocumentCopiesValuesNotUsers) {
   General(source)->SetTextureFileName(0, u"/maps/oak.png");
   CTavrinMaterialGroup* group = CTavrinMaterialGroup::Create(document);
   source->SetMaterialGroup(group);
-  source->AddUser(CTavrin3DObject::Create(document));
+  CTavrin3DObject* user = CTavrin3DObject::Create(document);
+  source->AddUser(user);
 
   CTavrinDocument* target = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial* copy = source->Clone(target);
   EXPECT_EQ(copy->GetID().GetDocument(), target);
   EXPECT_EQ(*copy->GetName(), CTavrinString(u"Oak"));
   EXPECT_TRUE(copy->GetUsers().empty());
+  EXPECT_EQ(source->GetUsers(), (std::set<CTavrinID>{user->GetID()}));
   ASSERT_NE(General(copy), nullptr);
   EXPECT_NE(copy->GetBasicMaterial(), source->GetBasicMaterial());
   EXPECT_EQ(General(copy)->GetDiffuseColor(), CTavrinColor(0.5, 0.25, 0.125, 1.0));
