@@ -1,6 +1,8 @@
 #include "model/core/document.h"
 
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 #include "model/scene/bspline.h"
 #include "model/cameras_lights/camera.h"
@@ -136,11 +138,11 @@ void CTavrinDocument::ClearDocument() {
 
 void CTavrinDocument::ClearList(int type) {
   std::vector<CTavrinEntity*>& list = lists_[ListOf(type)];
-  // An entity's position is emptied before it is destroyed, so that a destructor that looks into
-  // this list meets no destroyed entity.
-  for (CTavrinEntity*& slot : list) {
-    CTavrinEntity* entity = slot;
-    slot = nullptr;
+  // By index, not by reference: a destructor may append to this list (and move it), and what it adds
+  // is destroyed in turn. An entity's position is emptied before it is destroyed, so that a destructor
+  // that looks into this list meets no destroyed entity.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    CTavrinEntity* entity = std::exchange(list[i], nullptr);
     delete entity;
   }
   list.clear();

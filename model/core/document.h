@@ -48,7 +48,6 @@ class CTavrinDocument {
 
   CTavrinDocument(const CTavrinDocument&) = delete;
   CTavrinDocument& operator=(const CTavrinDocument&) = delete;
-  ~CTavrinDocument();
 
   const CTavrinUuid& GetUuid() const { return uuid_; }
 
@@ -87,7 +86,8 @@ class CTavrinDocument {
   // prototype camera and image the defaults (their handles are therefore unset).
   void RegisterPrototypes();
   // Unsets the default camera and destroys every entity, prototypes included. The UUID, the registry
-  // entry, the instancers and the normalised flag stay.
+  // entry, the instancers and the normalised flag stay. An entity that a destructor creates in a list
+  // not yet emptied (its own included) is destroyed with it.
   void ClearDocument();
 
   // The default camera or image becomes a copy of the entity's own handle; null changes nothing.
@@ -147,6 +147,8 @@ class CTavrinDocument {
 
  private:
   CTavrinDocument() = default;
+  // Documents are never destroyed: handles and the registry rely on them until the process ends.
+  ~CTavrinDocument();
   void ClearList(int type);
 
   std::array<std::vector<CTavrinEntity*>, 20> lists_;  // by the bit position of the EntityType code

@@ -1,8 +1,8 @@
 #include "model/materials/material.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +24,10 @@ using Testing::ArchiveValue;
 using Testing::RecordingArchive;
 
 CTavrinDocument* DefaultDocument() { return CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument(); }
+
+// A new material to load records into, in a document of its own (entities are destroyed only by
+// their document).
+CTavrinMaterial* Fresh() { return CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true)); }
 
 CTavrinBasicGeneralMaterial* General(const CTavrinMaterial* material) {
   return dynamic_cast<CTavrinBasicGeneralMaterial*>(material->GetBasicMaterial());
@@ -103,7 +107,7 @@ TEST(Material, KeyIsStoredOnlyInTheDefaultDocument) {
   // A key read from a record does not count outside the default document.
   const std::vector<ArchiveValue> saved = Record([&](RecordingArchive& a) { return library->Save(a); });
   Testing::CurrentReadRevision revision;
-  CTavrinMaterial loaded;
+  CTavrinMaterial& loaded = *Fresh();
   RecordingArchive archive(saved);
   ASSERT_TRUE(loaded.Load(archive));
   EXPECT_NE(loaded.GetID().GetDocument(), DefaultDocument());
@@ -138,7 +142,7 @@ TEST(Material, CloneIntoAnotherDocumentCopiesValuesNotUsers) {
   EXPECT_EQ(copy->GetMaterialGroup(), group);
   std::vector<CTavrinMaterial*> members;
   group->GetMaterials(members, true);
-  EXPECT_EQ(members, (std::vector<CTavrinMaterial*>{source, copy}));
+  EXPECT_THAT(members, ::testing::UnorderedElementsAre(source, copy));  // ordered by document UUID
 }
 
 TEST(Material, CopyOutOfTheLibraryJoinsItsOwnCopyOfTheLibraryGroup) {
@@ -228,7 +232,7 @@ SplitRecord SavedSplitRecord() {
 TEST(Material, LoadMakesTheNamedClassReadItsOwnRecord) {
   const SplitRecord record = SavedSplitRecord();
   Testing::CurrentReadRevision revision;
-  CTavrinMaterial loaded;
+  CTavrinMaterial& loaded = *Fresh();
   const CTavrinBasicMaterial* before = loaded.GetBasicMaterial();
   RecordingArchive archive(record.values);
   ASSERT_TRUE(loaded.Load(archive));
@@ -244,7 +248,7 @@ TEST(Material, LoadOfAnUnknownClassKeepsTheGeneralFormAndSkipsItsRecord) {
   SplitRecord record = SavedSplitRecord();
   record.values[record.className] = ArchiveValue::String(u"CTavrinVelvetMaterial");
   Testing::CurrentReadRevision revision;
-  CTavrinMaterial loaded;
+  CTavrinMaterial& loaded = *Fresh();
   RecordingArchive archive(record.values);
   ASSERT_TRUE(loaded.Load(archive));
   EXPECT_TRUE(archive.AllRead());
@@ -258,7 +262,7 @@ TEST(Material, FailedLoadStillHoldsABasicMaterial) {
   RecordingArchive prepared(record.values);
   EXPECT_TRUE(Testing::StopsAtFirstFailure(
       [&](RecordingArchive& archive) {
-        CTavrinMaterial loaded;
+        CTavrinMaterial& loaded = *Fresh();
         CTavrinBasicMaterial* before = loaded.GetBasicMaterial();
         const bool ok = loaded.Load(archive);
         // Until the new basic material has read its whole record (all but the last value), the old
@@ -274,7 +278,7 @@ TEST(Material, FailedLoadStillHoldsABasicMaterial) {
       prepared));
 
   // A failure inside the own record leaves the previous values untouched.
-  CTavrinMaterial loaded;
+  CTavrinMaterial& loaded = *Fresh();
   General(&loaded)->SetDiffuseColor(0.5, 0.5, 0.5, 1.0);
   std::vector<ArchiveValue> truncated(record.values.begin(),
                                       record.values.begin() + static_cast<std::ptrdiff_t>(record.ownRecord + 6));
@@ -313,7 +317,7 @@ TEST(Material, OldRecordsNameTheirGroupAndMaterialsOfADocumentShareIt) {
   ReadRevision revision(10025);  // entity record with the name first, group by name, no class name
   struct Load {
     std::vector<ArchiveValue> record;
-    std::unique_ptr<CTavrinMaterial> material = std::make_unique<CTavrinMaterial>();
+    CTavrinMaterial* material = Fresh();
   };
   Load loads[] = {{OldRecord(entity(first), u"Stone", 0.25)},
                   {OldRecord(entity(second), u"Stone", 0.5)},
@@ -325,13 +329,13 @@ TEST(Material, OldRecordsNameTheirGroupAndMaterialsOfADocumentShareIt) {
     EXPECT_TRUE(archive.AllRead());
     ASSERT_NE(load.material->GetMaterialGroup(), nullptr);
   }
-  EXPECT_EQ(General(loads[0].material.get())->GetDiffuseColor(), CTavrinColor(0.25, 0, 0, 1));
+  EXPECT_EQ(General(loads[0].material)->GetDiffuseColor(), CTavrinColor(0.25, 0, 0, 1));
   EXPECT_EQ(loads[0].material->GetMaterialGroup(), loads[1].material->GetMaterialGroup());
   EXPECT_EQ(*loads[0].material->GetMaterialGroup()->GetName(), CTavrinString(u"Stone"));
   EXPECT_NE(loads[2].material->GetMaterialGroup(), loads[1].material->GetMaterialGroup());
   EXPECT_NE(loads[3].material->GetMaterialGroup(), loads[1].material->GetMaterialGroup());
   EXPECT_EQ(loads[0].material->GetKey(), loads[0].material->GetUniqueKey());
-  EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinMaterial().Load(a); },
+  EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return Fresh()->Load(a); },
                                            RecordingArchive(loads[0].record)));
 }
 
