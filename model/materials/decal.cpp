@@ -1,6 +1,7 @@
 #include "model/materials/decal.h"
 
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/scene/object_3d.h"
 
 namespace Tavrin {
@@ -16,6 +17,8 @@ CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, CTavrinDecal* s
   CTavrinDecal* clone = Create(document);
   if (!source) return clone;
   clone->SetName(*source->GetName());
+  clone->imageTexture_ = source->imageTexture_;
+  clone->maskTexture_ = source->maskTexture_;
   clone->aspect_ = source->aspect_;
   clone->projectionMatrix_ = source->projectionMatrix_;
   clone->direction_ = source->direction_;
@@ -27,7 +30,7 @@ CTavrinString CTavrinDecal::GetTypeName() const { return u"Decal"; }
 
 void CTavrinDecal::GetObjects(std::vector<CTavrin3DObject*>& objects) const {
   for (const CTavrinID& handle : objects_) {
-    if (auto* object = dynamic_cast<CTavrin3DObject*>(handle.GetEntity())) objects.push_back(object);
+    if (auto* object = ResolveAs<CTavrin3DObject>(handle)) objects.push_back(object);
   }
 }
 
@@ -47,7 +50,7 @@ void CTavrinDecal::RemoveObject(CTavrin3DObject* object) {
   if (!(handle == referenceObject_) || objects_.empty()) return;
   // A stale first handle cannot carry the reference: the first one that still resolves does.
   for (const CTavrinID& candidate : objects_) {
-    auto* next = dynamic_cast<CTavrin3DObject*>(candidate.GetEntity());
+    auto* next = ResolveAs<CTavrin3DObject>(candidate);
     if (!next) continue;
     const CTavrinMatrix oldWorld = object->GetWorldMatrix(true);
     referenceObject_ = candidate;

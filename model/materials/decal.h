@@ -7,6 +7,7 @@
 #include "model/core/entity.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/matrix.h"
+#include "model/materials/texture.h"
 
 namespace Tavrin {
 
@@ -25,7 +26,8 @@ class CTavrinDecal : public CTavrinEntity {
   // A new one entered into `document` (null: the registry's current document).
   static CTavrinDecal* Create(CTavrinDocument* document);
   // A new decal in `document` (null: the registry's default document) with the source's name,
-  // aspect, projection matrix, direction and up vector; no objects, no reference.
+  // image and mask textures, aspect, projection matrix, direction and up vector; no objects, no
+  // reference.
   static CTavrinDecal* CloneInto(CTavrinDocument* document, CTavrinDecal* source);
 
   int GetType() const override { return EntityType::kDecal; }
@@ -43,6 +45,8 @@ class CTavrinDecal : public CTavrinEntity {
   const std::set<CTavrinID>& GetObjectIDs() const { return objects_; }
   const CTavrinID& GetReferenceObjectID() const { return referenceObject_; }
   const CTavrinMatrix& GetReferenceMatrix() const { return referenceMatrix_; }
+  CTavrinTexture& GetImageTexture() { return imageTexture_; }
+  CTavrinTexture& GetMaskTexture() { return maskTexture_; }
   double GetAspect() const { return aspect_; }
   void SetAspect(double aspect) { aspect_ = aspect; }
   const CTavrinMatrix& GetProjectionMatrix() const { return projectionMatrix_; }
@@ -54,6 +58,8 @@ class CTavrinDecal : public CTavrinEntity {
 
  private:
   std::set<CTavrinID> objects_;
+  CTavrinTexture imageTexture_;
+  CTavrinTexture maskTexture_;
   double aspect_ = 4.0 / 3.0;
   CTavrinMatrix projectionMatrix_;
   CTavrin3DVertex direction_{0.0, 0.0, 1.0};

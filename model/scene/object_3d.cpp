@@ -5,6 +5,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
@@ -16,11 +17,6 @@
 namespace Tavrin {
 
 namespace {
-
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 bool IsDefaultDocument(const CTavrinDocument* document) {
   return document && document == CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
@@ -77,17 +73,12 @@ CTavrin3DVertex NewellNormal(const std::vector<CTavrin3DVertex>& corners) {
   return CTavrin3DVertex(x, y, z);
 }
 
-// Material bookkeeping, until the material class has its users and copies.
-void AddMaterialUser(CTavrinMaterial*, CTavrin3DObject*) {}
-void RemoveMaterialUser(CTavrinMaterial*, CTavrin3DObject*) {}
-CTavrinMaterial* CloneMaterial(CTavrinMaterial* material, CTavrinDocument*) { return material; }
-
 }  // namespace
 
 CTavrin3DObject::CTavrin3DObject() : CTavrinSceneNode(false) {}
 
 CTavrin3DObject::~CTavrin3DObject() {
-  if (CTavrinMaterial* material = GetMaterial()) RemoveMaterialUser(material, this);
+  if (CTavrinMaterial* material = GetMaterial()) material->RemoveUser(this);
 }
 
 CTavrin3DObject* CTavrin3DObject::Create(CTavrinDocument* document) {
@@ -116,11 +107,11 @@ void CTavrin3DObject::SetGeometry(CTavrinGeometry* geometry) {
 }
 
 void CTavrin3DObject::SetMaterial(CTavrinMaterial* material) {
-  if (CTavrinMaterial* old = GetMaterial()) RemoveMaterialUser(old, this);
+  if (CTavrinMaterial* old = GetMaterial()) old->RemoveUser(this);
   if (material && !IsDefaultDocument(GetID().GetDocument()) && IsDefaultDocument(material->GetID().GetDocument())) {
-    material = CloneMaterial(material, GetID().GetDocument());
+    material = material->Clone(GetID().GetDocument());
   }
-  if (material) AddMaterialUser(material, this);
+  if (material) material->AddUser(this);
   Refer(material_, material);
 }
 
@@ -201,7 +192,7 @@ void CTavrin3DObject::RemapAfterClone(CTavrinDocument* document, unsigned mask) 
   static ReplacementMap decals;
   if ((mask & EntityType::kMaterial) != 0) {
     if (CTavrinMaterial* material = GetMaterial()) {
-      SetMaterial(Replacement(materials, material, [&] { return CloneMaterial(material, document); }));
+      SetMaterial(Replacement(materials, material, [&] { return material->Clone(document); }));
     }
   }
   if ((mask & EntityType::kGeometry) != 0) {

@@ -7,6 +7,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/geometry/geometry.h"
 #include "model/scene/document_instance.h"
 #include "model/scene/object_3d.h"
@@ -19,12 +20,8 @@ namespace {
 constexpr int kRevisionMatrix = 10001;
 constexpr int kRevisionHideGeometry = 10012;
 constexpr int kRevisionBehaviours = 10016;
+constexpr int kRevisionHelpers = 10026;
 constexpr int kRevisionGeometryHideable = 10031;
-
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 bool IsDefaultDocument(const CTavrinDocument* document) {
   return document && document == CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
@@ -267,12 +264,46 @@ std::vector<CTavrin3DObject*> CTavrinSceneNode::Collect3DObjects() {
   return objects;
 }
 
-bool CTavrinSceneNode::SaveHelpers(CTavrinArchiveBase& archive) { return archive.WriteInt(0); }
+CTavrinHelper* CTavrinSceneNode::AddHelper(const CTavrinRef<CTavrinBasicHelper>& shape) {
+  if (!shape) return nullptr;
+  if (!helpers_) helpers_ = std::make_unique<std::vector<CTavrinRef<CTavrinHelper>>>();
+  CTavrinRef<CTavrinHelper> holder(new CTavrinHelper(shape));
+  holder->SetListPosition(static_cast<int>(helpers_->size()));
+  helpers_->push_back(holder);
+  CTavrinHelper::SetOwner(holder.Get(), this);
+  return holder.Get();
+}
+
+std::vector<CTavrinHelper*> CTavrinSceneNode::CopyHelpersFrom(const CTavrinSceneNode* source) {
+  std::vector<CTavrinHelper*> holders;
+  if (!source || !source->helpers_) return holders;
+  for (const CTavrinRef<CTavrinHelper>& holder : *source->helpers_) {
+    if (holder) holders.push_back(holder.Get());
+  }
+  return holders;
+}
+
+bool CTavrinSceneNode::SaveHelpers(CTavrinArchiveBase& archive) {
+  const std::vector<CTavrinHelper*> holders = CopyHelpersFrom(this);
+  if (!archive.WriteInt(static_cast<int>(holders.size()))) return false;
+  for (CTavrinHelper* holder : holders) {
+    if (!holder->Save(archive)) return false;
+  }
+  return true;
+}
 
 bool CTavrinSceneNode::LoadHelpers(CTavrinArchiveBase& archive) {
-  if (CTavrinDocumentRegistry::GetRegistry()->GetReadRevision() < 10026) return true;
+  if (CTavrinDocumentRegistry::GetRegistry()->GetReadRevision() < kRevisionHelpers) return true;
   int count = 0;
-  return archive.ReadInt(count) && count == 0;
+  if (!archive.ReadInt(count)) return false;
+  if (count > 0) helpers_ = std::make_unique<std::vector<CTavrinRef<CTavrinHelper>>>();
+  for (int i = 0; i < count; ++i) {
+    CTavrinRef<CTavrinHelper> holder(new CTavrinHelper(nullptr));
+    if (!holder->Load(archive)) return false;
+    holder->SetListPosition(static_cast<int>(helpers_->size()));
+    helpers_->push_back(std::move(holder));
+  }
+  return true;
 }
 
 }  // namespace Tavrin

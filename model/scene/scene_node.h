@@ -2,12 +2,15 @@
 // CTavrinSceneNode: the base of every entity that takes part in the scene graph.
 
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "model/core/behavior.h"
 #include "model/core/entity.h"
+#include "model/core/ref.h"
 #include "model/geometry/bounding_box.h"
 #include "model/geometry/matrix.h"
+#include "model/scene/helper.h"
 
 namespace Tavrin {
 
@@ -130,6 +133,12 @@ class CTavrinSceneNode : public CTavrinEntity {
 
   const CTavrinBehaviorSet& GetBehaviours() const { return behaviours_; }
 
+  // A new holder of a duplicate of `shape`, appended to the helper list (made on first use) with its
+  // list position and this node as its owner; null for a null shape.
+  CTavrinHelper* AddHelper(const CTavrinRef<CTavrinBasicHelper>& shape);
+  // The source's holders in list order (empty without a list).
+  static std::vector<CTavrinHelper*> CopyHelpersFrom(const CTavrinSceneNode* source);
+
  private:
   // The end of the record: the number of helper holders, then each holder's record.
   bool SaveHelpers(CTavrinArchiveBase& archive);
@@ -148,6 +157,8 @@ class CTavrinSceneNode : public CTavrinEntity {
   std::list<CTavrinID> children_;
   CTavrinMatrix matrix_;
   CTavrinBehaviorSet behaviours_;
+  // Absent until the first helper; the list holds one reference on each holder.
+  std::unique_ptr<std::vector<CTavrinRef<CTavrinHelper>>> helpers_;
 };
 
 // True for an entity of a scene-node class (null: false). Resolving a handle as a node is
