@@ -6,6 +6,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/core/structure_description.h"
 #include "model/core/user_handles.h"
 #include "model/materials/basic_general_material.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int kRevisionGroupHandle = 10033;
 constexpr int kRevisionClassName = 10029;
-
-// The entity `handle` names, as class T; null when unset or of another class.
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 bool LivesInDefaultDocument(const CTavrinID& handle) {
   CTavrinDocumentRegistry* registry = CTavrinDocumentRegistry::GetRegistry();

@@ -40,7 +40,6 @@ class CTavrinMaterial : public CTavrinEntity {
   CTavrinMaterial();
   CTavrinMaterial(const CTavrinMaterial&) = delete;
   CTavrinMaterial& operator=(const CTavrinMaterial&) = delete;
-  ~CTavrinMaterial() override;
 
   int GetType() const override { return EntityType::kMaterial; }
   CTavrinString GetTypeName() const override;  // "Material"
@@ -78,6 +77,10 @@ class CTavrinMaterial : public CTavrinEntity {
   // Leaves the current group (when the handle resolves to one) and joins `group`: the handle names
   // it and the group lists this material. Null leaves the material without a group.
   void SetMaterialGroup(CTavrinMaterialGroup* group);
+
+ protected:
+  // Only the document that lists the material destroys it.
+  ~CTavrinMaterial() override;
 
  private:
   CTavrinString key_;

@@ -1,6 +1,7 @@
 #include "model/materials/material_group.h"
 
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/core/user_handles.h"
 #include "model/materials/material.h"
 
@@ -34,7 +35,7 @@ void CTavrinMaterialGroup::RemoveMaterial(CTavrinMaterial* material) {
 
 void CTavrinMaterialGroup::GetMaterials(std::vector<CTavrinMaterial*>& materials, bool includeHidden) const {
   for (const CTavrinID& member : materials_) {
-    auto* material = member.GetIndex() != 0 ? dynamic_cast<CTavrinMaterial*>(member.GetEntity()) : nullptr;
+    auto* material = ResolveAs<CTavrinMaterial>(member);
     if (material && (includeHidden || !material->IsHidden())) materials.push_back(material);
   }
 }
