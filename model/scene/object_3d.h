@@ -27,7 +27,6 @@ class CTavrinTransform;
 class CTavrin3DObject : public CTavrinSceneNode {
  public:
   CTavrin3DObject();
-  ~CTavrin3DObject() override;
   // A new one entered into `document` (null: the registry's current document).
   static CTavrin3DObject* Create(CTavrinDocument* document);
 
@@ -75,6 +74,10 @@ class CTavrin3DObject : public CTavrinSceneNode {
   // corners) against the running sum of the normals of the polygons met so far. False when no
   // polygon decides or when the geometry or one of its tables is missing or empty.
   bool HasInvertedNormals();
+
+ protected:
+  // Only the document that lists the object destroys it; the object leaves its material's users.
+  ~CTavrin3DObject() override;
 
  private:
   CTavrinID geometry_;

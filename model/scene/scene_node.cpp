@@ -264,6 +264,11 @@ std::vector<CTavrin3DObject*> CTavrinSceneNode::Collect3DObjects() {
   return objects;
 }
 
+std::map<CTavrinID, CTavrinID>& CTavrinSceneNode::GetTransformCloneMap() {
+  static std::map<CTavrinID, CTavrinID> clones;
+  return clones;
+}
+
 CTavrinHelper* CTavrinSceneNode::AddHelper(const CTavrinRef<CTavrinBasicHelper>& shape) {
   if (!shape) return nullptr;
   if (!helpers_) helpers_ = std::make_unique<std::vector<CTavrinRef<CTavrinHelper>>>();

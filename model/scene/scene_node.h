@@ -2,6 +2,7 @@
 // CTavrinSceneNode: the base of every entity that takes part in the scene graph.
 
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,6 @@ class CTavrinSceneNode : public CTavrinEntity {
   // `hasGeometry`: whether the node offers "Hide Geometry"; the hide-geometry flag starts as its
   // negation.
   explicit CTavrinSceneNode(bool hasGeometry);
-  ~CTavrinSceneNode() override;
 
   // "Part", "Assembly", "Transform" or "Node" by kind.
   CTavrinString GetTypeName() const override;
@@ -111,6 +111,12 @@ class CTavrinSceneNode : public CTavrinEntity {
   // The 3D objects of the subtree (not the node itself), in handle order.
   std::vector<CTavrin3DObject*> Collect3DObjects();
 
+  // The process-wide map from a source transform to the clone that copies of subtrees share: a
+  // transform is cloned once for the whole process. Keyed by handle, so that an address reused after
+  // a document is cleared never answers a destroyed transform. It only grows; collecting never
+  // enters anything into it.
+  static std::map<CTavrinID, CTavrinID>& GetTransformCloneMap();
+
   int GetKind() const { return kind_; }
   void SetKind(int kind) { kind_ = kind; }
   bool IsSuppressed() const { return suppressed_; }
@@ -138,6 +144,11 @@ class CTavrinSceneNode : public CTavrinEntity {
   CTavrinHelper* AddHelper(const CTavrinRef<CTavrinBasicHelper>& shape);
   // The source's holders in list order (empty without a list).
   static std::vector<CTavrinHelper*> CopyHelpersFrom(const CTavrinSceneNode* source);
+
+ protected:
+  // Only the document that lists the node destroys it. Releases the behaviours and helpers; the
+  // parent, the children and the transform's users are left as they are.
+  ~CTavrinSceneNode() override;
 
  private:
   // The end of the record: the number of helper holders, then each holder's record.

@@ -161,6 +161,7 @@ TEST(DocumentQueries, CollectingTransformsTwiceFindsThemAgain) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.size(), 4u);  // the group's, the hidden cube's, the instance's, the library cube's
   EXPECT_EQ(first.count(scene.group->GetTransform()), 1u);
+  EXPECT_TRUE(CTavrinSceneNode::GetTransformCloneMap().empty());  // a later copy still clones them
 }
 
 TEST(DocumentRoots, HidingAndShowingKeepsRootsHiddenByOtherMeans) {
