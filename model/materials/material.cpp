@@ -86,7 +86,7 @@ CTavrinMaterial* CTavrinMaterial::Clone(CTavrinDocument* target) {
   if (!target) target = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
   CTavrinMaterial* copy = Create(target);
   copy->CopyFrom(*this);
-  copy->basicMaterial_.reset(basicMaterial_->Clone());
+  if (CTavrinBasicMaterial* appearance = basicMaterial_->Clone()) copy->basicMaterial_.reset(appearance);
   // The copy joins the group its own handle names: for a library material that is the group copied
   // into the target document.
   if (CTavrinMaterialGroup* group = copy->GetMaterialGroup()) group->AddMaterial(copy);
@@ -125,7 +125,7 @@ bool CTavrinMaterial::Save(CTavrinArchiveBase& archive) {
     return false;
   }
   const std::unique_ptr<CTavrinBasicGeneralMaterial> generalForm(basicMaterial_->ToGeneralMaterial());
-  if (!generalForm->Save(archive)) return false;
+  if (!generalForm || !generalForm->Save(archive)) return false;
   CTavrinStructureDescription description = CTavrinStructureDescription::Describe(basicMaterial_.get());
   return description.Save(archive) && basicMaterial_->Save(archive) && archive.WriteBool(secondFlag_);
 }

@@ -14,6 +14,7 @@
 #include "model/materials/material_group.h"
 #include "model/scene/object_3d.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
 
@@ -123,10 +124,12 @@ TEST(Material, CloneIntoAnotherDocumentCopiesValuesNotUsers) {
   CTavrinMaterialGroup* group = CTavrinMaterialGroup::Create(document);
   source->SetMaterialGroup(group);
   CTavrin3DObject* user = CTavrin3DObject::Create(document);
-  source->AddUser(user);
+  user->SetMaterial(source);
 
   CTavrinDocument* target = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial* copy = source->Clone(target);
+  EXPECT_TRUE(Testing::DocumentIsConsistent(document));
+  EXPECT_TRUE(Testing::DocumentIsConsistent(target));
   EXPECT_EQ(copy->GetID().GetDocument(), target);
   EXPECT_EQ(*copy->GetName(), CTavrinString(u"Oak"));
   EXPECT_TRUE(copy->GetUsers().empty());
@@ -153,6 +156,7 @@ TEST(Material, CopyOutOfTheLibraryJoinsItsOwnCopyOfTheLibraryGroup) {
 
   CTavrinDocument* target = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial* copy = library->Clone(target);
+  EXPECT_TRUE(Testing::DocumentIsConsistent(target));
   CTavrinMaterialGroup* copiedGroup = copy->GetMaterialGroup();
   ASSERT_NE(copiedGroup, nullptr);
   EXPECT_NE(copiedGroup, libraryGroup);
