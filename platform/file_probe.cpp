@@ -8,10 +8,13 @@ namespace Tavrin::Platform {
 
 bool CanOpenRegularFileForReading(const std::string& utf8Path) {
   if (utf8Path.empty()) return false;
-  // O_NONBLOCK keeps a FIFO without a writer from blocking the open.
-  const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Opening a device node can have effects of its own (a terminal, a tape): look at the type first.
   struct stat st {};
+  if (::stat(utf8Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The path may have been replaced since: O_NONBLOCK keeps a FIFO from blocking the open, O_NOCTTY
+  // keeps a terminal from becoming ours, and the type is checked again on what was opened.
+  const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return regular;

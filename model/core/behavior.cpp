@@ -1,5 +1,6 @@
 #include "model/core/behavior.h"
 
+#include <utility>
 #include <vector>
 
 #include "model/core/document_registry.h"
@@ -12,12 +13,6 @@ namespace {
 // From this revision each behaviour's record follows its structure description; before it one Int.
 constexpr int kRevisionDescribedBehaviours = 10030;
 
-// Deletes a behaviour that was made for loading but never entered into a set.
-void DiscardFresh(CTavrinBehavior* behavior) {
-  behavior->AddReference();
-  CTavrinReferenced::ReleaseReference(behavior);
-}
-
 }  // namespace
 
 CTavrinBehavior* CTavrinBehaviorFactory::CreateBehavior(int) { return nullptr; }
@@ -29,8 +24,8 @@ CTavrinBehaviorFactory* CTavrinBehaviorFactory::GetFactory() {
 
 bool SaveBehaviours(const CTavrinBehaviorSet& behaviours, CTavrinArchiveBase& archive) {
   std::vector<CTavrinBehavior*> present;
-  for (CTavrinBehavior* behavior : behaviours) {
-    if (behavior) present.push_back(behavior);
+  for (const CTavrinRef<CTavrinBehavior>& behavior : behaviours) {
+    if (behavior) present.push_back(behavior.Get());
   }
   if (!archive.WriteInt(static_cast<int>(present.size()))) return false;
   for (CTavrinBehavior* behavior : present) {
@@ -52,7 +47,8 @@ bool LoadBehaviours(CTavrinBehaviorSet& behaviours, CTavrinArchiveBase& archive)
   for (int i = 0; i < count; ++i) {
     int typeId = 0;
     if (!archive.ReadInt(typeId)) return false;
-    CTavrinBehavior* behavior = CTavrinBehaviorFactory::GetFactory()->CreateBehavior(typeId);
+    // Owned from here on: a behaviour that fails to load is deleted with this holder.
+    CTavrinRef<CTavrinBehavior> behavior(CTavrinBehaviorFactory::GetFactory()->CreateBehavior(typeId));
     bool loaded = false;
     if (revision >= kRevisionDescribedBehaviours) {
       CTavrinStructureDescription description;
@@ -63,24 +59,12 @@ bool LoadBehaviours(CTavrinBehaviorSet& behaviours, CTavrinArchiveBase& archive)
       int dropped = 0;
       loaded = archive.ReadInt(dropped) && behavior && behavior->Load(archive);
     }
-    if (!loaded) {
-      if (behavior) DiscardFresh(behavior);
-      return false;
-    }
-    if (behavior && behaviours.insert(behavior).second) {
-      behavior->AddReference();
-    } else if (behavior) {
-      DiscardFresh(behavior);
-    }
+    if (!loaded) return false;
+    if (behavior) behaviours.insert(std::move(behavior));
   }
   return true;
 }
 
-void ReleaseBehaviours(CTavrinBehaviorSet& behaviours) {
-  for (CTavrinBehavior* behavior : behaviours) {
-    CTavrinReferenced::ReleaseReference(behavior);
-  }
-  behaviours.clear();
-}
+void ReleaseBehaviours(CTavrinBehaviorSet& behaviours) { behaviours.clear(); }
 
 }  // namespace Tavrin

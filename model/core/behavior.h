@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/core/archive_base.h"
+#include "model/core/ref.h"
 #include "model/core/referenced.h"
 
 namespace Tavrin {
@@ -17,8 +18,9 @@ class CTavrinBehavior : public CTavrinReferenced {
   virtual bool Load(CTavrinArchiveBase& archive) = 0;
 };
 
-// Behaviours of a node, ordered by address; the set holds one reference on each.
-using CTavrinBehaviorSet = std::set<CTavrinBehavior*>;
+// Behaviours of a node, ordered by address; the set holds one reference on each, so a copy of the set
+// takes references of its own.
+using CTavrinBehaviorSet = std::set<CTavrinRef<CTavrinBehavior>>;
 
 // Makes behaviours by type id when a node is loaded. The process's factory knows no behaviour.
 class CTavrinBehaviorFactory {

@@ -3,6 +3,8 @@
 
 namespace Tavrin {
 
+class CTavrinArchiveBase;
+
 // Four doubles red, green, blue, alpha, in this order; the value of a reflected Color member.
 struct CTavrinColor {
   double r = 0.0;
@@ -22,5 +24,10 @@ struct CTavrinColor {
 
   friend bool operator==(const CTavrinColor&, const CTavrinColor&) = default;
 };
+
+// The colour record: Double r, g, b, a. Both stop at the first failed archive operation and answer
+// false; channels read before the failure keep their new values.
+bool WriteColor(CTavrinArchiveBase& archive, const CTavrinColor& color);
+bool ReadColor(CTavrinArchiveBase& archive, CTavrinColor& color);
 
 }  // namespace Tavrin

@@ -1,6 +1,8 @@
 #include "model/core/document.h"
 
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 #include "model/scene/bspline.h"
 #include "model/cameras_lights/camera.h"
@@ -23,6 +25,8 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "model/geometry/vectors_table.h"
+#include "model/scene/normal_orientation.h"
+#include "model/scene/scene_node.h"
 
 namespace Tavrin {
 
@@ -134,11 +138,11 @@ void CTavrinDocument::ClearDocument() {
 
 void CTavrinDocument::ClearList(int type) {
   std::vector<CTavrinEntity*>& list = lists_[ListOf(type)];
-  // An entity's position is emptied before it is destroyed, so that a destructor that looks into
-  // this list meets no destroyed entity.
-  for (CTavrinEntity*& slot : list) {
-    CTavrinEntity* entity = slot;
-    slot = nullptr;
+  // By index, not by reference: a destructor may append to this list (and move it), and what it adds
+  // is destroyed in turn. An entity's position is emptied before it is destroyed, so that a destructor
+  // that looks into this list meets no destroyed entity.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    CTavrinEntity* entity = std::exchange(list[i], nullptr);
     delete entity;
   }
   list.clear();
@@ -150,6 +154,39 @@ void CTavrinDocument::SetDefaultCamera(CTavrinCamera* camera) {
 
 void CTavrinDocument::SetDefaultImage(CTavrinImage* image) {
   if (image) defaultImage_ = image->GetID();
+}
+
+CTavrinImage* CTavrinDocument::GetDefaultImage() {
+  if (defaultImage_.GetIndex() == 0) return CTavrinImage::Create(this);
+  return dynamic_cast<CTavrinImage*>(defaultImage_.GetEntity());
+}
+
+void CTavrinDocument::CollectMaterials(std::vector<CTavrinMaterial*>& materials, bool skipHidden, bool skipUnused) {
+  static int depth = 0;
+  static std::set<const CTavrinDocument*> visited;
+  if (depth == 0) {
+    visited.clear();
+    // A document that instances itself, directly or through others, contributes its materials once.
+    visited.insert(this);
+  }
+  ++depth;
+  const unsigned count = GetEntityCount(EntityType::kMaterial);
+  for (unsigned i = 1; i < count; ++i) {
+    CTavrinMaterial* material = GetMaterial(i);
+    if (!material || (skipHidden && material->IsHidden()) || (skipUnused && material->GetVisibleUserCount() == 0)) {
+      continue;
+    }
+    materials.push_back(material);
+  }
+  const unsigned instances = GetEntityCount(EntityType::kDocumentInstance);
+  for (unsigned i = 1; i < instances; ++i) {
+    const CTavrinDocumentInstance* instance = GetDocumentInstance(i);
+    if (!instance) continue;
+    CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid());
+    if (!instanced || !visited.insert(instanced).second) continue;
+    instanced->CollectMaterials(materials, skipHidden, skipUnused);
+  }
+  --depth;
 }
 
 void CTavrinDocument::AddInstancer(CTavrinDocumentInstance* instance) {
@@ -188,6 +225,86 @@ void CTavrinDocument::ComputeAllVertexNormals(bool force) {
     instanced->ComputeAllVertexNormals(force);
   }
   --depth;
+}
+
+void CTavrinDocument::CollectSceneNodes(std::vector<CTavrinSceneNode*>& nodes, bool includeInstanced) const {
+  // The documents being collected on the way down to this one: a cycle of instances ends here.
+  static std::set<const CTavrinDocument*> active;
+  if (!active.insert(this).second) return;
+  static constexpr int kSceneNodeLists[] = {EntityType::kCamera,      EntityType::kTransformNode, EntityType::k3DObject,
+                                            EntityType::kLightSource, EntityType::kBSpline,       EntityType::kChar3D,
+                                            EntityType::kString3D,    EntityType::kDocumentInstance};
+  for (int type : kSceneNodeLists) {
+    const std::vector<CTavrinEntity*>& list = lists_[ListOf(type)];
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      auto* node = static_cast<CTavrinSceneNode*>(list[i]);
+      if (!node) continue;
+      nodes.push_back(node);
+      if (!includeInstanced || type != EntityType::kDocumentInstance) continue;
+      const CTavrinUuid& uuid = static_cast<const CTavrinDocumentInstance*>(node)->GetDocumentUuid();
+      if (const CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(uuid)) {
+        instanced->CollectSceneNodes(nodes, true);
+      }
+    }
+  }
+  active.erase(this);
+}
+
+void CTavrinDocument::CollectRootNodes(std::vector<CTavrinSceneNode*>& roots) const {
+  std::vector<CTavrinSceneNode*> nodes;
+  CollectSceneNodes(nodes, false);
+  for (CTavrinSceneNode* node : nodes) {
+    if (!node->GetParent(false)) roots.push_back(node);
+  }
+}
+
+void CTavrinDocument::CollectNodesByTypeMask(CTavrinEntitySet& result, unsigned mask) const {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if ((static_cast<unsigned>(root->GetType()) & mask) != 0) result.insert(root);
+    root->CollectByTypeMask(result, mask);
+  }
+}
+
+void CTavrinDocument::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) const {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if (root->IsHidden() || root->IsSuppressed()) continue;
+    const std::size_t first = boxes.size();
+    root->ExpandBoundingBox(boxes, flags);
+    TransformBoundingBoxes(root->GetTransform(), first, boxes);
+  }
+}
+
+CTavrinBoundingBox CTavrinDocument::GetBoundingBox(unsigned flags) const {
+  std::vector<CTavrinBoundingBox> boxes;
+  ExpandBoundingBox(boxes, flags);
+  CTavrinBoundingBox box;
+  for (const CTavrinBoundingBox& part : boxes) box.Expand(part);
+  box.SetValid(!boxes.empty());
+  return box;
+}
+
+void CTavrinDocument::SetRootsHidden(bool hide) {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  for (CTavrinSceneNode* root : roots) {
+    if (hide && !root->IsHidden()) {
+      root->SetHidden(true);
+      root->SetAutoHidden(true);
+    } else if (!hide && root->IsHidden() && root->IsAutoHidden()) {
+      root->SetHidden(false);
+      root->SetAutoHidden(false);
+    }
+  }
+}
+
+std::vector<CTavrinVerticiesNormalsTable*> CTavrinDocument::FixNormalsOrientation() {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  return OrientNormalsToPolygons(roots);
 }
 
 }  // namespace Tavrin

@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "model/core/entity.h"
 #include "model/core/id.h"
+#include "model/geometry/bounding_box.h"
 #include "model/core/uuid.h"
 
 namespace Tavrin {
@@ -17,6 +19,7 @@ class CTavrinChar3D;
 class CTavrinDecal;
 class CTavrinDocumentInstance;
 class CTavrinEntity;
+class CTavrinSceneNode;
 class CTavrinGeometry;
 class CTavrinImage;
 class CTavrinLight;
@@ -45,7 +48,6 @@ class CTavrinDocument {
 
   CTavrinDocument(const CTavrinDocument&) = delete;
   CTavrinDocument& operator=(const CTavrinDocument&) = delete;
-  ~CTavrinDocument();
 
   const CTavrinUuid& GetUuid() const { return uuid_; }
 
@@ -84,7 +86,8 @@ class CTavrinDocument {
   // prototype camera and image the defaults (their handles are therefore unset).
   void RegisterPrototypes();
   // Unsets the default camera and destroys every entity, prototypes included. The UUID, the registry
-  // entry, the instancers and the normalised flag stay.
+  // entry, the instancers and the normalised flag stay. An entity that a destructor creates in a list
+  // not yet emptied (its own included) is destroyed with it.
   void ClearDocument();
 
   // The default camera or image becomes a copy of the entity's own handle; null changes nothing.
@@ -92,6 +95,17 @@ class CTavrinDocument {
   void SetDefaultImage(CTavrinImage* image);
   const CTavrinID& GetDefaultCameraID() const { return defaultCamera_; }
   const CTavrinID& GetDefaultImageID() const { return defaultImage_; }
+  // The default image. While the handle is unset (as it is for the prototype image) a new 1280 x
+  // 720 image is made in this document and becomes the default; null when the handle is set but
+  // names no image.
+  CTavrinImage* GetDefaultImage();
+
+  // Appends the materials from position 1 in list order, then those of the documents that document
+  // instances name (registered ones, each once per outermost call; this document counts as seen).
+  // Leaves out hidden materials when skipHidden is set, and materials that no visible,
+  // unsuppressed 3D object uses when skipUnused is set. Not reentrant from another thread: the
+  // visited documents are process-wide scratch state.
+  void CollectMaterials(std::vector<CTavrinMaterial*>& materials, bool skipHidden, bool skipUnused);
 
   // The document instances that place this document. Null changes nothing.
   void AddInstancer(CTavrinDocumentInstance* instance);
@@ -104,11 +118,37 @@ class CTavrinDocument {
   // call. Not reentrant from another thread: the visited documents are process-wide scratch state.
   void ComputeAllVertexNormals(bool force);
 
+  // Scene queries. Each appends to the caller's list, skipping the prototypes.
+  //
+  // The scene nodes by list: cameras, transform nodes, 3D objects, light sources, B-splines, 3D
+  // characters, 3D texts, document instances. With `includeInstanced`, each document instance is
+  // followed by the scene nodes of the document it names (a document that instances itself,
+  // directly or not, is not entered again inside itself).
+  void CollectSceneNodes(std::vector<CTavrinSceneNode*>& nodes, bool includeInstanced) const;
+  // Of this document's own scene nodes, in that order, those without a parent that resolves.
+  void CollectRootNodes(std::vector<CTavrinSceneNode*>& roots) const;
+  // For each root: the root itself when its type code shares a bit with `mask`, then its matching
+  // descendants (CTavrinSceneNode::CollectByTypeMask).
+  void CollectNodesByTypeMask(CTavrinEntitySet& result, unsigned mask) const;
+  // The boxes of the visible, unsuppressed roots' subtrees, each moved by its root's transform. A
+  // set flag bit equal to a class's type code leaves that class's own boxes out.
+  void ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) const;
+  // The union of those boxes; valid exactly when there was one.
+  CTavrinBoundingBox GetBoundingBox(unsigned flags) const;
+  // true: hides every visible root and marks it auto-hidden. false: shows every auto-hidden root;
+  // roots hidden by other means stay hidden.
+  void SetRootsHidden(bool hide);
+  // Turns every 3D object's vertex normals to agree with the winding of its faces (see
+  // OrientNormalsToPolygons); answers the normals tables negated or made.
+  std::vector<CTavrinVerticiesNormalsTable*> FixNormalsOrientation();
+
   bool IsNormalised() const { return normalised_; }
   void SetNormalised(bool normalised) { normalised_ = normalised; }
 
  private:
   CTavrinDocument() = default;
+  // Documents are never destroyed: handles and the registry rely on them until the process ends.
+  ~CTavrinDocument();
   void ClearList(int type);
 
   std::array<std::vector<CTavrinEntity*>, 20> lists_;  // by the bit position of the EntityType code

@@ -1,6 +1,8 @@
 #include "model/core/entity.h"
 
+#include <cassert>
 #include <string>
+#include <utility>
 
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
@@ -78,9 +80,32 @@ CTavrinString CTavrinEntity::GetUniqueKey() const {
          CTavrinString(std::to_string(id_.GetIndex()).c_str());
 }
 
-void CTavrinEntity::AddReferrer(CTavrinID* handle) { referrers_.insert(handle); }
+void CTavrinEntity::AddReferrer(CTavrinID* handle) {
+  if (referrers_.insert(handle).second) CountVisibleHolder(handle, +1);
+}
 
-void CTavrinEntity::RemoveReferrer(CTavrinID* handle) { referrers_.erase(handle); }
+void CTavrinEntity::RemoveReferrer(CTavrinID* handle) {
+  if (referrers_.erase(handle) != 0) CountVisibleHolder(handle, -1);
+}
+
+void CTavrinEntity::CountVisibleHolder(const CTavrinID* handle, int sign) {
+  if (handle == &id_ || handle->IsHolderHidden()) return;
+  if (sign > 0) {
+    ++visibleHolders_;
+  } else {
+    assert(visibleHolders_ > 0);
+    --visibleHolders_;
+  }
+}
+
+void CTavrinEntity::MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept {
+  // Reusing the node keeps the move free of allocation. The count is unchanged: the moved handle
+  // carries its flag.
+  auto node = referrers_.extract(from);
+  if (node.empty()) return;
+  node.value() = to;
+  referrers_.insert(std::move(node));
+}
 
 void CTavrinEntity::GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const {
   for (CTavrinID* handle : referrers_) {

@@ -1,6 +1,7 @@
 #pragma once
 // CTavrinEntity: the base of every object a document holds.
 
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -55,7 +56,10 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // referrers.
   CTavrinEntity(const CTavrinEntity& source);
   CTavrinEntity& operator=(const CTavrinEntity&) = delete;
-  ~CTavrinEntity() override;
+
+  // Entities are owned by their document's lists, never by a count: holding one by CTavrinRef or
+  // releasing it with ReleaseReference does not compile.
+  void AddReference() = delete;
 
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
@@ -87,12 +91,37 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   void RemoveReferrer(CTavrinID* handle);
   // Appends the referrers other than the own handle to `referrers`, then the own handle when asked.
   void GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const;
+  // The referrers other than the own handle whose holder-hidden flag is false; kept up to date as
+  // handles join, leave and change their flag, so that hiding a holder costs no scan.
+  std::size_t GetVisibleHolderCount() const { return visibleHolders_; }
+
+ protected:
+  // Only the document that lists an entity destroys it (ClearDocument), never a holder.
+  ~CTavrinEntity() override;
 
  private:
+  friend struct CTavrinEntityHandleOrder;
+  friend class CTavrinDocument;
+  friend class CTavrinID;
+
+  // Adds `sign` (+1 or -1) to the visible-holder count when `handle` is a visible referrer other than
+  // the own handle.
+  void CountVisibleHolder(const CTavrinID* handle, int sign);
+  // `to` takes the place of `from` in the referrer set (a handle that moved). Allocates nothing.
+  void MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept;
+
   bool hidden_ = false;
   CTavrinID id_;
   std::set<CTavrinID*> referrers_;
+  std::size_t visibleHolders_ = 0;
   bool autoHidden_ = false;
 };
+
+// Orders entities by their own handles (type code, document UUID, index), so that a collection of
+// entities comes out in the same order in every run, whatever their addresses.
+struct CTavrinEntityHandleOrder {
+  bool operator()(const CTavrinEntity* a, const CTavrinEntity* b) const { return a->id_ < b->id_; }
+};
+using CTavrinEntitySet = std::set<CTavrinEntity*, CTavrinEntityHandleOrder>;
 
 }  // namespace Tavrin

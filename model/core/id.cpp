@@ -1,6 +1,6 @@
 #include "model/core/id.h"
 
-#include <vector>
+#include <utility>
 
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
@@ -33,6 +33,15 @@ CTavrinID& CTavrinID::operator=(const CTavrinID& source) {
   return *this;
 }
 
+CTavrinID::CTavrinID(CTavrinID&& source) noexcept { TakeFrom(source); }
+
+CTavrinID& CTavrinID::operator=(CTavrinID&& source) noexcept {
+  if (this == &source) return *this;
+  DropCache();
+  TakeFrom(source);
+  return *this;
+}
+
 CTavrinID::~CTavrinID() { DropCache(); }
 
 CTavrinEntity* CTavrinID::GetEntity() const {
@@ -53,9 +62,15 @@ CTavrinDocument* CTavrinID::GetDocument() const {
 
 void CTavrinID::SetHolderHidden(bool hidden) const {
   if (holderHidden_ == hidden) return;
-  holderHidden_ = hidden;
-  if (!cached_) return;
+  if (!cached_) {
+    holderHidden_ = hidden;  // an unresolved handle only stores the flag
+    return;
+  }
   CTavrinEntity* entity = cached_;
+  // The entity counts its visible referrers by their flags.
+  entity->CountVisibleHolder(this, -1);
+  holderHidden_ = hidden;
+  entity->CountVisibleHolder(this, +1);
   if (!hidden) {
     if (entity->IsHidden() && entity->IsAutoHidden()) {
       entity->SetHidden(false);
@@ -63,12 +78,7 @@ void CTavrinID::SetHolderHidden(bool hidden) const {
     }
     return;
   }
-  if (entity->IsHidden()) return;
-  std::vector<CTavrinID*> holders;
-  entity->GetReferrers(holders, false);
-  for (const CTavrinID* holder : holders) {
-    if (!holder->holderHidden_) return;
-  }
+  if (entity->IsHidden() || entity->GetVisibleHolderCount() != 0) return;
   entity->SetHidden(true);
   entity->SetAutoHidden(true);
 }
@@ -121,6 +131,21 @@ void CTavrinID::Place(unsigned index, int type, const CTavrinUuid& document) {
   type_ = type;
   document_ = document;
   unsetStamp_ = kLive;
+}
+
+void CTavrinID::TakeFrom(CTavrinID& source) noexcept {
+  index_ = source.index_;
+  type_ = source.type_;
+  document_ = source.document_;
+  unsetStamp_ = source.unsetStamp_;
+  holderHidden_ = source.holderHidden_;
+  cached_ = std::exchange(source.cached_, nullptr);
+  if (cached_) cached_->MoveReferrer(&source, this);
+  source.index_ = 0;
+  source.type_ = 0;
+  source.document_ = CTavrinUuid();
+  source.unsetStamp_ = kLive;
+  source.holderHidden_ = true;
 }
 
 void CTavrinID::CacheEntity(CTavrinEntity* entity) {

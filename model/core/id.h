@@ -26,6 +26,8 @@ class CTavrinEntity;
 //   index gets a key of its own.
 // - The cache and the holder-hidden flag are not part of the key; resolving and SetHolderHidden work
 //   on const handles (elements of ordered sets).
+// - Moving a handle (as std::vector does when it grows or erases) keeps its holder-hidden flag; a copy
+//   is a new holder and starts hidden.
 // - One thread: resolving writes the cache and the entity's referrer set.
 class CTavrinID {
  public:
@@ -38,6 +40,13 @@ class CTavrinID {
   CTavrinID(const CTavrinID& source);
   // Takes the source's target and cache; keeps this handle's holder-hidden flag.
   CTavrinID& operator=(const CTavrinID& source);
+  // The same holder in a new place (a growing or shrinking container): takes the source's target,
+  // cache, holder-hidden flag and place in the entity's referrer set. The source is left a fresh,
+  // unset handle.
+  CTavrinID(CTavrinID&& source) noexcept;
+  // Leaves this handle's entity as a copy assignment does, then takes everything from the source as
+  // the move constructor does (holder-hidden flag included).
+  CTavrinID& operator=(CTavrinID&& source) noexcept;
   virtual ~CTavrinID();
 
   unsigned GetIndex() const { return unsetStamp_ == kLive ? index_ : 0; }
@@ -79,6 +88,8 @@ class CTavrinID {
   // Used when an entity enters a document (its own handle).
   void Place(unsigned index, int type, const CTavrinUuid& document);
   void CacheEntity(CTavrinEntity* entity);
+  // Takes the target, cache, flag and referrer place of `source`, then makes it a fresh handle.
+  void TakeFrom(CTavrinID& source) noexcept;
 
   unsigned index_ = 0;
   int type_ = 0;

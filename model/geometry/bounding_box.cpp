@@ -7,6 +7,7 @@
 #include "model/geometry/matrix.h"
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/vectors_table.h"
+#include "model/scene/transform.h"
 
 namespace Tavrin {
 
@@ -118,6 +119,10 @@ void TransformBoundingBoxes(const CTavrinMatrix* matrix, std::size_t first, std:
     for (int corner = 0; corner < 8; ++corner) boxes[i].GetCorner(corner).Transform(*matrix);
     boxes[i].UpdateFromCorners();
   }
+}
+
+void TransformBoundingBoxes(const CTavrinTransform* transform, std::size_t first, std::vector<CTavrinBoundingBox>& boxes) {
+  if (transform) TransformBoundingBoxes(&transform->GetMatrix(), first, boxes);
 }
 
 }  // namespace Tavrin

@@ -12,6 +12,7 @@ namespace Tavrin {
 class CTavrinArchiveBase;
 class CTavrinGeometry;
 class CTavrinMatrix;
+class CTavrinTransform;
 
 // Corner i takes x from the maximum when bit 0 of i is set, y by bit 1, z by bit 2.
 //
@@ -71,5 +72,7 @@ class CTavrinBoundingBox {
 // extremes recomputed from them (the corners stay the transformed ones). Nothing for a null matrix
 // or one within 1e-9 of the identity. A transform entity passes its matrix.
 void TransformBoundingBoxes(const CTavrinMatrix* matrix, std::size_t first, std::vector<CTavrinBoundingBox>& boxes);
+// The same with the transform's matrix; nothing for a null transform.
+void TransformBoundingBoxes(const CTavrinTransform* transform, std::size_t first, std::vector<CTavrinBoundingBox>& boxes);
 
 }  // namespace Tavrin

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/scene/object_3d.h"
 #include "model/geometry/polygons_table.h"
 #include "model/core/user_handles.h"
@@ -12,12 +13,6 @@
 namespace Tavrin {
 
 namespace {
-
-// The table that `handle` names, as class T; null when unset or of another class.
-template <class T>
-T* ResolveAs(const CTavrinID& handle) {
-  return handle.GetIndex() != 0 ? dynamic_cast<T*>(handle.GetEntity()) : nullptr;
-}
 
 // Points `handle` at `table` (null: unsets it), as a visible holder.
 void Refer(CTavrinID& handle, CTavrinEntity* table) {

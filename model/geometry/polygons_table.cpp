@@ -63,6 +63,7 @@ bool CTavrinPolygon::Load(CTavrinArchiveBase& archive) {
       !archive.ReadInt(readCount)) {
     return false;
   }
+  if (readCount < 0) return false;  // corrupt: the count stays as it was
   count = static_cast<std::uint32_t>(readCount);
   // Entries are appended as they are read, so that a corrupt count costs no memory the data does
   // not back.
@@ -146,7 +147,7 @@ bool CTavrinPolygonsTable::Save(CTavrinArchiveBase& archive) {
 
 bool CTavrinPolygonsTable::Load(CTavrinArchiveBase& archive) {
   int n = 0;
-  if (!CTavrinEntity::Load(archive) || !archive.ReadInt(n)) return false;
+  if (!CTavrinEntity::Load(archive) || !archive.ReadInt(n) || n < 0) return false;
   for (int i = 0; i < n; ++i) {
     if (!polygons_.emplace_back().Load(archive)) return false;
   }

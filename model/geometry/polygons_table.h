@@ -73,6 +73,7 @@ struct CTavrinPolygon {
   // of the array are written as 0).
   bool Save(CTavrinArchiveBase& archive) const;
   // Into a polygon created empty: at least three entries afterwards, the first count of them read.
+  // A negative count is corrupt: false, and the count is left as it was.
   bool Load(CTavrinArchiveBase& archive);
 };
 
@@ -90,6 +91,7 @@ class CTavrinPolygonsTable : public CTavrinEntity {
 
   int GetType() const override;
   bool Save(CTavrinArchiveBase& archive) override;
+  // Appends the polygons read; a negative polygon count, in the table or in a polygon, answers false.
   bool Load(CTavrinArchiveBase& archive) override;
 
   // Answers the new polygon for the caller to fill.

@@ -7,6 +7,10 @@ namespace Tavrin {
 
 class CTavrinDocument;
 
+// Behavior and limitations:
+// - Every image created becomes the default image of the document it enters; the last one wins.
+// - The size is stored as two 32-bit integers; readers treat them as unsigned.
+// - The record: the entity record, Int width, Int height.
 class CTavrinImage : public CTavrinEntity {
  public:
   // A new 1280 x 720 image entered into `document` (null: the registry's current document); it
@@ -14,9 +18,13 @@ class CTavrinImage : public CTavrinEntity {
   static CTavrinImage* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kImage; }
+  bool Save(CTavrinArchiveBase& archive) override;
+  bool Load(CTavrinArchiveBase& archive) override;
 
   int GetWidth() const { return width_; }
   int GetHeight() const { return height_; }
+  void SetWidth(int width) { width_ = width; }
+  void SetHeight(int height) { height_ = height; }
 
  private:
   int width_ = 1280;

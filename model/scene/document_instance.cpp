@@ -1,5 +1,7 @@
 #include "model/scene/document_instance.h"
 
+#include <set>
+
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 
@@ -24,6 +26,18 @@ void CTavrinDocumentInstance::SetDocument(CTavrinDocumentInstance* instance, CTa
   if (!document) return;
   instance->document_ = document->GetUuid();
   document->AddInstancer(instance);
+}
+
+void CTavrinDocumentInstance::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) {
+  if (IsHidden() || IsSuppressed()) return;
+  CTavrinSceneNode::ExpandBoundingBox(boxes, flags);
+  if ((flags & EntityType::kDocumentInstance) != 0) return;
+  const CTavrinDocument* document = CTavrinDocumentRegistry::GetRegistry()->FindDocument(document_);
+  // The documents being gathered on the way down to this instance: a cycle of instances ends here.
+  static std::set<const CTavrinDocument*> active;
+  if (!document || !active.insert(document).second) return;
+  document->ExpandBoundingBox(boxes, flags);
+  active.erase(document);
 }
 
 }  // namespace Tavrin

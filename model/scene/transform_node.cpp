@@ -10,4 +10,10 @@ CTavrinTransformNode* CTavrinTransformNode::Create(CTavrinDocument* document) {
   return entity;
 }
 
+CTavrinSceneNode* CTavrinTransformNode::Clone(CTavrinDocument* target, bool) {
+  CTavrinTransformNode* copy = Create(target);
+  copy->SetName(*GetName());
+  return copy;
+}
+
 }  // namespace Tavrin

@@ -14,6 +14,9 @@ class CTavrinTransformNode : public CTavrinSceneNode {
   static CTavrinTransformNode* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kTransformNode; }
+  // A new transform node in `target` with this node's name, and nothing else; `deep` makes no
+  // difference.
+  CTavrinSceneNode* Clone(CTavrinDocument* target, bool deep) override;
 };
 
 }  // namespace Tavrin

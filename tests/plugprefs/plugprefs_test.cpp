@@ -2,6 +2,7 @@
 // for byte.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -52,14 +53,18 @@ TEST_F(Plugprefs, MissingArgumentFailsWithoutTouchingAnyFile) {
 
 struct UnwritableCase {
   const char* name;
-  const char* path;  // in the working folder, made as a folder, a file or a link to /dev/full
-  enum { kFolder, kBelowRegularFile, kFullDevice } kind;
+  const char* path;  // in the working folder, made as a folder, a file, a FIFO or a link to /dev/full
+  enum { kFolder, kBelowRegularFile, kFullDevice, kFifo } kind;
+  const char* error;  // the line on stderr after "plugprefs: ", with the path for %
 };
 
 const UnwritableCase kUnwritable[] = {
-    {"FolderAsPath", "prefs", UnwritableCase::kFolder},
-    {"PathBelowARegularFile", "notes.txt/userPrefs.mel", UnwritableCase::kBelowRegularFile},
-    {"DeviceWithNoSpaceLeft", "full.mel", UnwritableCase::kFullDevice},
+    {"FolderAsPath", "prefs", UnwritableCase::kFolder, "cannot append to %: not a regular file"},
+    {"PathBelowARegularFile", "notes.txt/userPrefs.mel", UnwritableCase::kBelowRegularFile,
+     "cannot open % for appending"},
+    {"Device", "full.mel", UnwritableCase::kFullDevice, "cannot append to %: not a regular file"},
+    // Opening it for writing would wait for a reader for ever.
+    {"FifoWithNoReader", "userPrefs.mel", UnwritableCase::kFifo, "cannot append to %: not a regular file"},
 };
 
 class UnwritableMelFile : public Plugprefs, public ::testing::WithParamInterface<UnwritableCase> {};
@@ -81,14 +86,18 @@ TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardError) {
     case UnwritableCase::kFullDevice:
       ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
       break;
+    case UnwritableCase::kFifo:
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+      break;
   }
   const QStringList before = sandbox_.WorkFolderEntries();
 
   const ProgramResult run = Run({path, QStringLiteral("myPlugin")});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1) << run.Diagnostics();
-  EXPECT_EQ(run.standardError.count('\n'), 1) << run.Diagnostics();
-  EXPECT_TRUE(run.standardError.endsWith('\n')) << run.Diagnostics();
+  EXPECT_EQ(QString::fromUtf8(run.standardError),
+            QStringLiteral("plugprefs: ") + QString::fromLatin1(c.error).replace(u'%', path) + u'\n')
+      << run.Diagnostics();
   EXPECT_EQ(sandbox_.WorkFolderEntries(), before);
   if (c.kind == UnwritableCase::kFolder) {
     EXPECT_TRUE(QDir(path).isEmpty());

@@ -4,8 +4,11 @@
 // on a line of its own, with no line break after it.
 //
 // Exit codes: 0 when the command was appended; -1 (255) when an argument is missing, nothing is
-// opened then; 1 when the file cannot be opened or written, with one line on stderr.
+// opened then; 1 when the path names something other than a regular file (a folder, a FIFO, a device)
+// or the file cannot be opened or written, with one line on stderr. A path that names nothing yet
+// makes a new file.
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -37,6 +40,19 @@ int main(int argc, char** argv) {
   // The name stands in a string literal of the autoLoadPlugin call, and that whole call stands in the
   // string literal that evalDeferred runs: two levels, so it is escaped twice.
   const std::string name = EscapeForMelString(EscapeForMelString(argv[2]));
+
+  // Only a regular file (through links too) or a new one is opened: opening a FIFO for writing waits
+  // for a reader, and a device is no preferences file.
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(melPath, error).type();
+  if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+    if (type == std::filesystem::file_type::none) {
+      std::cerr << "plugprefs: cannot open " << melPath << " for appending: " << error.message() << "\n";
+    } else {
+      std::cerr << "plugprefs: cannot append to " << melPath << ": not a regular file\n";
+    }
+    return 1;
+  }
 
   std::ofstream mel(melPath, std::ios::out | std::ios::app);
   if (!mel) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/core/document_registry.h"
 #include "tests/support/recording_archive.h"
 
@@ -43,8 +45,7 @@ class Behaviours : public ::testing::Test {
  protected:
   Behaviours() {
     spin = new Spin(&alive);
-    spin->AddReference();
-    set.insert(spin);
+    set.insert(CTavrinRef<CTavrinBehavior>(spin));
   }
   ~Behaviours() override { ReleaseBehaviours(set); }
 
@@ -70,11 +71,20 @@ TEST_F(Behaviours, SaveWritesTypeIdDescriptionAndRecordSkippingNulls) {
 }
 
 TEST_F(Behaviours, SaveFailsWhenTheBehaviourCannotBeDescribed) {
-  Spin* broken = new Spin(&alive, true);
-  broken->AddReference();
-  set.insert(broken);
+  set.insert(CTavrinRef<CTavrinBehavior>(new Spin(&alive, true)));
   RecordingArchive archive;
   EXPECT_FALSE(SaveBehaviours(set, archive));
+}
+
+TEST_F(Behaviours, ACopiedSetHoldsItsOwnReferences) {
+  auto copy = std::make_unique<CTavrinBehaviorSet>(set);
+  EXPECT_EQ(spin->GetReferenceCount(), 2);
+  ReleaseBehaviours(set);
+  ASSERT_EQ(alive, 1);
+  EXPECT_EQ(copy->begin()->Get(), spin);
+  EXPECT_EQ(spin->GetReferenceCount(), 1);
+  copy.reset();
+  EXPECT_EQ(alive, 0);
 }
 
 TEST_F(Behaviours, LoadSkipsUnknownBehavioursOverTheirDescription) {

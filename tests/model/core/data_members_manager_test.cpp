@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "model/core/color.h"
 #include "model/core/document_registry.h"
 #include "tests/support/recording_archive.h"
@@ -266,6 +269,23 @@ TEST(Color, SetTakesTheChannelsInOrder) {
   EXPECT_DOUBLE_EQ(color.b, 0.75);
   EXPECT_DOUBLE_EQ(color.a, 1.0);
   static_assert(sizeof(CTavrinColor) == 4 * sizeof(double));
+}
+
+TEST(Color, RecordReproducesTheChannelsBitForBit) {
+  const CTavrinColor color(0.1, 1.0 / 3.0, -0.0, 5e-324);
+  Testing::RecordingArchive archive;
+  ASSERT_TRUE(WriteColor(archive, color));
+  EXPECT_EQ(archive.Kinds(), std::vector<int>(4, MemberType::kDouble));
+  CTavrinColor read;
+  ASSERT_TRUE(ReadColor(archive, read));
+  EXPECT_EQ(std::memcmp(&read, &color, sizeof color), 0);
+  EXPECT_TRUE(Testing::StopsAtFirstFailure([&](Testing::RecordingArchive& a) { return WriteColor(a, color); }));
+  EXPECT_TRUE(Testing::StopsAtFirstFailure(
+      [](Testing::RecordingArchive& a) {
+        CTavrinColor c;
+        return ReadColor(a, c);
+      },
+      archive));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "model/scene/bspline.h"
@@ -10,6 +11,7 @@
 #include "model/materials/decal.h"
 #include "model/scene/document_instance.h"
 #include "model/core/document_registry.h"
+#include "model/core/entity.h"
 #include "model/geometry/geometry.h"
 #include "model/materials/image.h"
 #include "model/cameras_lights/light.h"
@@ -130,6 +132,38 @@ TEST(Document, ClearEmptiesEveryListAndPrototypesRefillThem) {
   EXPECT_FALSE(document->IsNormalised());
   EXPECT_EQ(CTavrinMaterial::Create(document)->GetID().GetIndex(), 1u);
 }
+
+// An entity whose destructor enters a new one into the same list while `budget` lasts: enough of them
+// make the list reallocate while the document clears it.
+class Spawner : public CTavrinEntity {
+ public:
+  Spawner(int* alive, int* budget) : alive_(alive), budget_(budget) { ++*alive_; }
+  ~Spawner() override {
+    --*alive_;
+    if (*budget_ == 0) return;
+    --*budget_;
+    RegisterInDocument(new Spawner(alive_, budget_), GetID().GetDocument());
+  }
+  int GetType() const override { return EntityType::kMaterial; }
+
+ private:
+  int* alive_;
+  int* budget_;
+};
+
+TEST(Document, ClearDestroysWhatDestructorsCreateMeanwhile) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(false);
+  int alive = 0;
+  int budget = 100;
+  for (int i = 0; i < 3; ++i) CTavrinEntity::RegisterInDocument(new Spawner(&alive, &budget), document);
+  document->ClearDocument();
+  EXPECT_EQ(budget, 0);
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(document->GetEntityCount(EntityType::kMaterial), 0u);
+}
+
+static_assert(!std::is_destructible_v<CTavrinEntity> && !std::is_destructible_v<CTavrinDocument>,
+              "entities and documents are destroyed only by their owners");
 
 TEST(Document, InstancersFollowTheInstancesDocument) {
   CTavrinDocument* host = CTavrinDocument::CreateDocument(true);

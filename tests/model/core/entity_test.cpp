@@ -27,6 +27,18 @@ class Stray : public CTavrinEntity {
   int GetType() const override { return 0x100000; }
 };
 
+// An entity with nothing but the entity part, so that its record is the entity record. It claims the
+// material code to be placed in a list; no test below reads that list through its typed getter.
+class Bare : public CTavrinEntity {
+ public:
+  static Bare* Create(CTavrinDocument* document) {
+    auto* bare = new Bare;
+    RegisterInDocument(bare, document);
+    return bare;
+  }
+  int GetType() const override { return EntityType::kMaterial; }
+};
+
 struct DefaultNameCase {
   const char* name;
   CTavrinEntity* (*create)(CTavrinDocument*);
@@ -120,10 +132,10 @@ TEST(Entity, UniqueKeysDifferOnlyInTheIndex) {
 }
 
 TEST(Entity, CopyIsNamedButInNoDocument) {
-  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  Bare* material = Bare::Create(CTavrinDocument::CreateDocument(true));
   material->SetHidden(true);
-  CTavrinMaterial copy(*material);
-  EXPECT_EQ(*copy.GetName(), CTavrinString(u"Material~1"));
+  Bare copy(*material);
+  EXPECT_EQ(*copy.GetName(), CTavrinString(u"UnKnown~1"));
   EXPECT_EQ(copy.GetID().GetIndex(), 0u);
   EXPECT_FALSE(copy.IsHidden());
   std::vector<CTavrinID*> referrers;
@@ -138,14 +150,14 @@ struct ReadRevision {
 };
 
 TEST(Entity, RecordDescribesAsNameFlagHandleAndHidden) {
-  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+  Bare* material = Bare::Create(CTavrinDocument::CreateDocument(true));
   EXPECT_EQ(CTavrinStructureDescription::Describe(material).GetCodes(),
             (std::vector<int>{MT::kString, MT::kBool, MT::kInt, MT::kString, MT::kInt, MT::kBool}));
 }
 
 TEST(Entity, LoadFollowsTheReadRevision) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
-  CTavrinMaterial* source = CTavrinMaterial::Create(document);
+  Bare* source = Bare::Create(document);
   source->SetName(u"Slate");
   source->SetHidden(true);
   RecordingArchive saved;
@@ -153,7 +165,7 @@ TEST(Entity, LoadFollowsTheReadRevision) {
 
   {
     ReadRevision revision(10041);
-    CTavrinMaterial loaded;
+    Bare loaded;
     ASSERT_TRUE(loaded.Load(saved));
     EXPECT_TRUE(saved.AllRead());
     EXPECT_EQ(*loaded.GetName(), CTavrinString(u"Slate"));
@@ -161,18 +173,18 @@ TEST(Entity, LoadFollowsTheReadRevision) {
     EXPECT_EQ(loaded.GetID().GetIndex(), 1u);
     EXPECT_EQ(loaded.GetID().GetType(), EntityType::kMaterial);
     EXPECT_FALSE(loaded.GetID().GetDocumentUuid() == document->GetUuid());  // remapped
-    EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinMaterial().Load(a); }, saved));
+    EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return Bare().Load(a); }, saved));
   }
 
   // Before revision 10022 the record is the handle, the hidden flag and then the name.
   RecordingArchive old({ArchiveValue::Int(4), ArchiveValue::String(document->GetUuid().ToString().Wide()),
                         ArchiveValue::Int(EntityType::kMaterial), ArchiveValue::Bool(false), ArchiveValue::String(u"Tile")});
-  CTavrinMaterial loaded;
+  Bare loaded;
   ASSERT_TRUE(loaded.Load(old));
   EXPECT_TRUE(old.AllRead());
   EXPECT_EQ(*loaded.GetName(), CTavrinString(u"Tile"));
   EXPECT_EQ(loaded.GetID().GetIndex(), 4u);
-  EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinMaterial().Load(a); }, old));
+  EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return Bare().Load(a); }, old));
   EXPECT_TRUE(Testing::StopsAtFirstFailure([&](RecordingArchive& a) { return source->Save(a); }));
 }
 

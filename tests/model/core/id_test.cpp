@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 #include "model/geometry/geometry.h"
+#include "model/core/resolve.h"
 #include "model/materials/material.h"
+#include "model/scene/object_3d.h"
+#include "model/scene/scene_node.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -199,6 +203,25 @@ TEST_F(Handles, SaveAndLoad) {
   EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinID().Load(a); }, archive));
 }
 
+TEST_F(Handles, ResolveAsAnswersOnlyAnEntityOfTheAskedClass) {
+  CTavrin3DObject* object = CTavrin3DObject::Create(document);
+  const CTavrinID toMaterial = first->GetID();
+  const CTavrinID toObject = object->GetID();
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toMaterial), first);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toMaterial), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toObject), object);
+  EXPECT_EQ(ResolveAs<CTavrin3DObject>(toObject), object);
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toObject), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(CTavrinID()), nullptr);
+  EXPECT_TRUE(IsSceneNode(object));
+  EXPECT_FALSE(IsSceneNode(first));
+  EXPECT_FALSE(IsSceneNode(nullptr));
+
+  document->ClearDocument();  // stale handles
+  EXPECT_EQ(ResolveAs<CTavrinMaterial>(toMaterial), nullptr);
+  EXPECT_EQ(ResolveAs<CTavrinSceneNode>(toObject), nullptr);
+}
+
 // How the holder-hidden flags of the handles to one material decide its visibility.
 TEST_F(Handles, HolderHiddenHidesAnEntityNothingVisibleHolds) {
   CTavrinID holder = first->GetID();
@@ -225,6 +248,119 @@ TEST_F(Handles, HolderHiddenHidesAnEntityNothingVisibleHolds) {
   EXPECT_FALSE(unresolved.IsHolderHidden());
   EXPECT_FALSE(IsReferrer(first, &unresolved));
 }
+
+static_assert(std::is_nothrow_move_constructible_v<CTavrinID> && std::is_nothrow_move_assignable_v<CTavrinID>);
+
+// A list of holders that grows and shrinks moves its handles: each stays the same holder, with its
+// flag and its place among the entity's referrers.
+TEST_F(Handles, HandlesInAVectorStayHoldersAcrossGrowthAndErase) {
+  std::vector<CTavrinID> holders;
+  for (int i = 0; i < 40; ++i) {  // several reallocations
+    holders.push_back(first->GetID());
+    holders.back().SetHolderHidden(false);
+  }
+  const auto allReferTo = [&](const CTavrinEntity* entity) {
+    return std::all_of(holders.begin(), holders.end(),
+                       [&](const CTavrinID& h) { return IsReferrer(entity, &h) && !h.IsHolderHidden(); });
+  };
+  EXPECT_TRUE(allReferTo(first));
+  EXPECT_EQ(ReferrerCount(first), 40);
+
+  holders.erase(holders.begin() + 3, holders.begin() + 10);  // the tail moves down
+  holders.erase(holders.begin());
+  EXPECT_TRUE(allReferTo(first));
+  EXPECT_EQ(ReferrerCount(first), 32);
+
+  // Hiding all holders but the last leaves the entity visible; hiding the last hides it.
+  for (std::size_t i = 0; i + 1 < holders.size(); ++i) holders[i].SetHolderHidden(true);
+  EXPECT_FALSE(first->IsHidden());
+  holders.back().SetHolderHidden(true);
+  EXPECT_TRUE(first->IsHidden());
+  EXPECT_TRUE(first->IsAutoHidden());
+
+  // A moved handle keeps its flag; the moved-from one is a fresh handle outside the referrer set.
+  holders[0].SetHolderHidden(false);
+  EXPECT_FALSE(first->IsHidden());
+  CTavrinID moved(std::move(holders[0]));
+  EXPECT_FALSE(moved.IsHolderHidden());
+  EXPECT_TRUE(IsReferrer(first, &moved));
+  EXPECT_FALSE(IsReferrer(first, &holders[0]));
+  EXPECT_EQ(holders[0].GetIndex(), 0u);
+  EXPECT_TRUE(holders[0].IsHolderHidden());
+  CTavrinID assigned = second->GetID();
+  assigned = std::move(moved);
+  EXPECT_FALSE(assigned.IsHolderHidden());
+  EXPECT_EQ(assigned.GetEntity(), first);
+  EXPECT_EQ(ReferrerCount(second), 0);
+  EXPECT_EQ(ReferrerCount(first), 32);
+}
+
+// The visible holder `visible` of `first` stops or starts counting in one of these ways; then the
+// other holder becomes hidden, and `first` is hidden exactly when no visible holder is left.
+struct HolderChangeCase {
+  const char* name;
+  void (*change)(std::unique_ptr<CTavrinID>& visible, CTavrinMaterial* second);
+  bool expectHidden;
+};
+
+class HolderChange : public ::testing::TestWithParam<HolderChangeCase> {};
+
+TEST_P(HolderChange, OnlyVisibleHoldersThatStillReferKeepTheEntityShown) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinMaterial* first = CTavrinMaterial::Create(document);
+  CTavrinMaterial* second = CTavrinMaterial::Create(document);
+  auto visible = std::make_unique<CTavrinID>(first->GetID());
+  visible->SetHolderHidden(false);
+  CTavrinID other = first->GetID();
+  other.SetHolderHidden(false);
+
+  GetParam().change(visible, second);
+  other.SetHolderHidden(true);
+  EXPECT_EQ(first->IsHidden(), GetParam().expectHidden);
+  EXPECT_EQ(first->IsAutoHidden(), GetParam().expectHidden);
+}
+
+using Holder = std::unique_ptr<CTavrinID>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HolderChange,
+    ::testing::Values(
+        HolderChangeCase{"NothingChanged", [](Holder&, CTavrinMaterial*) {}, false},
+        HolderChangeCase{"HolderHidden", [](Holder& h, CTavrinMaterial*) { h->SetHolderHidden(true); }, true},
+        HolderChangeCase{"HolderHiddenAndShownAgain",
+                         [](Holder& h, CTavrinMaterial*) {
+                           h->SetHolderHidden(true);
+                           h->SetHolderHidden(false);
+                         },
+                         false},
+        HolderChangeCase{"HolderDestroyed", [](Holder& h, CTavrinMaterial*) { h.reset(); }, true},
+        HolderChangeCase{"AssignedAnotherEntity", [](Holder& h, CTavrinMaterial* s) { *h = s->GetID(); }, true},
+        HolderChangeCase{"MoveAssignedAnotherEntity",
+                         [](Holder& h, CTavrinMaterial* s) {
+                           CTavrinID visibleToSecond = s->GetID();
+                           visibleToSecond.SetHolderHidden(false);
+                           *h = std::move(visibleToSecond);
+                         },
+                         true},
+        HolderChangeCase{"LoadedOverWithAnUnsetHandle",
+                         [](Holder& h, CTavrinMaterial*) {
+                           RecordingArchive archive;
+                           ASSERT_TRUE(CTavrinID().Save(archive));
+                           ASSERT_TRUE(h->Load(archive));
+                         },
+                         true},
+        HolderChangeCase{"MovedIntoANewHandle", [](Holder& h, CTavrinMaterial*) { h = std::make_unique<CTavrinID>(std::move(*h)); },
+                         false},
+        HolderChangeCase{"CopiedIntoANewHandle", [](Holder& h, CTavrinMaterial*) { h = std::make_unique<CTavrinID>(*h); }, true},
+        HolderChangeCase{"ReplacedByAVisibleHandleThatResolvesLater",
+                         [](Holder& h, CTavrinMaterial*) {
+                           auto late = std::make_unique<CTavrinID>(h->GetIndex(), h->GetType(), h->GetDocumentUuid());
+                           late->SetHolderHidden(false);  // stored only
+                           h = std::move(late);
+                           ASSERT_NE(h->GetEntity(), nullptr);  // joins as a visible holder
+                         },
+                         false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An ordered container is consistent when its elements are strictly increasing and each is found.
 template <class Container>

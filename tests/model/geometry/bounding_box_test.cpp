@@ -155,7 +155,7 @@ TEST(BoundingBox, TransformCarriesTheCornersNotTheWidenedBox) {
 
   // A null or identity matrix changes nothing.
   const CTavrinBoundingBox before = boxes[1];
-  TransformBoundingBoxes(nullptr, 0, boxes);
+  TransformBoundingBoxes(static_cast<const CTavrinMatrix*>(nullptr), 0, boxes);
   const CTavrinMatrix identity;
   TransformBoundingBoxes(&identity, 0, boxes);
   EXPECT_EQ(boxes[1].GetMinimum().Point(), before.GetMinimum().Point());

@@ -82,6 +82,15 @@ const std::vector<std::vector<int>> kMixedPolygons = {
     {10, 11, 12},
     {14, 17, 16, 15}};
 
+// The fold with a pentagon of its own vertices 6-10 before it: the pentagon gets no face, and the fold
+// must still be smoothed across its coincident vertices.
+std::vector<Vector3d> FoldAndPentagon() {
+  std::vector<Vector3d> points = kFold;
+  points.insert(points.end(), {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10.5, 2, 0}, {10, 1, 0}});
+  return points;
+}
+const std::vector<std::vector<int>> kFoldAndPentagonPolygons = {{6, 7, 8, 9, 10}, {0, 1, 2}, {3, 4, 5}};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, GeometryVertexNormals,
     ::testing::Values(
@@ -98,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {kUp, kUp, kUp, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
         NormalsCase{"FreshNormalsSmoothCoincidentVertices", kFold, kFoldTriangles, {}, false,
                     {{0, kHalf, kHalf}, {0, kHalf, kHalf}, kUp, {0, kHalf, kHalf}, {0, kHalf, kHalf}, {0, 1, 0}}},
+        NormalsCase{"CoincidentVerticesStaySmoothedBesideASkippedPentagon", FoldAndPentagon(), kFoldAndPentagonPolygons,
+                    {}, false,
+                    {{0, kHalf, kHalf}, {0, kHalf, kHalf}, kUp, {0, kHalf, kHalf}, {0, kHalf, kHalf}, {0, 1, 0}, kFresh,
+                     kFresh, kFresh, kFresh, kFresh}},
         NormalsCase{"PentagonAndBadEntriesAreSkippedWhileTheValidFacesCompute", kMixed, kMixedPolygons, {}, false,
                     {kUp, kUp, kUp, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, {1, 0, 0}, {1, 0, 0},
                      {1, 0, 0}, kFresh, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}}}),

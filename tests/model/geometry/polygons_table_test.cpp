@@ -137,6 +137,43 @@ TEST(PolygonsTable, SavesPolygonsAndTheSplitFlagAndLoadsThemBack) {
       archive));
 }
 
+struct NegativeCountCase {
+  const char* name;
+  std::vector<ArchiveValue> afterEntity;  // what follows the entity part of the record
+  std::size_t readAfterEntity;            // values read before the load gives up
+};
+
+class PolygonsTableNegativeCount : public ::testing::TestWithParam<NegativeCountCase> {};
+
+TEST_P(PolygonsTableNegativeCount, LoadRefusesTheRecord) {
+  const NegativeCountCase& c = GetParam();
+  Testing::CurrentReadRevision revision;
+  CTavrinPolygonsTable source;
+  RecordingArchive entityPart;
+  ASSERT_TRUE(source.CTavrinEntity::Save(entityPart));
+  std::vector<ArchiveValue> record = entityPart.Values();
+  record.insert(record.end(), c.afterEntity.begin(), c.afterEntity.end());
+
+  RecordingArchive archive(record);
+  CTavrinPolygonsTable loaded;
+  EXPECT_FALSE(loaded.Load(archive));
+  EXPECT_EQ(archive.ReadPosition(), entityPart.Values().size() + c.readAfterEntity);
+  // Nothing that was read may make the next Save write more entries than the polygons hold.
+  for (unsigned i = 0; i < loaded.GetSize(); ++i) {
+    EXPECT_LE(loaded.GetPolygon(i)->count, static_cast<std::uint32_t>(loaded.GetPolygon(i)->indices.Size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolygonsTableNegativeCount,
+    ::testing::Values(
+        NegativeCountCase{"PolygonCount",
+                          {ArchiveValue::Int(1), ArchiveValue::Bool(false), ArchiveValue::Int(0), ArchiveValue::Int(0),
+                           ArchiveValue::Int(-1), ArchiveValue::Int(5), ArchiveValue::Int(6), ArchiveValue::Bool(false)},
+                          5},
+        NegativeCountCase{"TableCount", {ArchiveValue::Int(-1), ArchiveValue::Bool(false)}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UsedIndicesCase {
   const char* name;
   std::vector<std::vector<int>> polygons;
