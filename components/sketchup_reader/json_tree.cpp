@@ -1,0 +1,233 @@
+#include "components/sketchup_reader/json_tree.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace Tavrin::SketchUpReader {
+
+std::size_t JsonValue::Size() const {
+  switch (flat) {
+    case Flat::kNumbers: return numbers.size();
+    case Flat::kRows: return rowStarts.size() - 1;
+    case Flat::kNone: break;
+  }
+  return kind == Kind::kObject ? members.size() : items.size();
+}
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
+  for (const auto& member : members) {
+    if (member.first == key) return &member.second;
+  }
+  return nullptr;
+}
+
+void JsonValue::Unflatten() {
+  if (flat == Flat::kNumbers) {
+    items.reserve(numbers.size());
+    for (double value : numbers) {
+      JsonValue& item = items.emplace_back();
+      item.kind = Kind::kNumber;
+      item.number = value;
+    }
+  } else if (flat == Flat::kRows) {
+    const std::size_t rows = RowCount();
+    items.reserve(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+      JsonValue& item = items.emplace_back();
+      item.kind = Kind::kArray;
+      item.flat = Flat::kNumbers;
+      item.numbers.assign(Row(row), Row(row) + RowSize(row));
+    }
+  }
+  flat = Flat::kNone;
+  numbers = {};
+  rowStarts = {};
+}
+
+const char* KindName(JsonValue::Kind kind) {
+  switch (kind) {
+    case JsonValue::Kind::kNull: return "null";
+    case JsonValue::Kind::kBool: return "a boolean";
+    case JsonValue::Kind::kNumber: return "a number";
+    case JsonValue::Kind::kString: return "a string";
+    case JsonValue::Kind::kArray: return "an array";
+    case JsonValue::Kind::kObject: return "an object";
+  }
+  return "a value";
+}
+
+namespace {
+
+// Builds the tree from the parser's events. Open arrays and objects wait on a stack until they end;
+// then they move into their parent.
+class TreeBuilder {
+ public:
+  using Json = nlohmann::json;
+
+  JsonValue root;
+  std::string error;
+
+  bool null() { return AddScalar(JsonValue{}); }
+  bool boolean(bool value) {
+    JsonValue item;
+    item.kind = JsonValue::Kind::kBool;
+    item.boolean = value;
+    return AddScalar(std::move(item));
+  }
+  bool number_integer(Json::number_integer_t value) { return AddNumber(static_cast<double>(value), nullptr); }
+  bool number_unsigned(Json::number_unsigned_t value) { return AddNumber(static_cast<double>(value), nullptr); }
+  bool number_float(Json::number_float_t value, const std::string& text) { return AddNumber(value, &text); }
+  bool string(std::string& value) {
+    JsonValue item;
+    item.kind = JsonValue::Kind::kString;
+    item.text = std::move(value);
+    return AddScalar(std::move(item));
+  }
+  bool binary(Json::binary_t&) { return Fail("binary values are not JSON"); }
+
+  bool start_object(std::size_t) { return Open(JsonValue::Kind::kObject); }
+  bool key(std::string& name) {
+    Frame& frame = stack_.back();
+    if (frame.value.members.size() >= kMaxJsonMembers) {
+      return Fail("an object with more than " + std::to_string(kMaxJsonMembers) + " members");
+    }
+    if (frame.value.Find(name) != nullptr) return Fail("the key \"" + name + "\" appears twice");
+    frame.key = std::move(name);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(JsonValue::Kind::kArray); }
+  bool end_array() { return Close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
+    if (error.empty()) {
+      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+      std::string text = exception.what();
+      const std::string marker = "parse error at ";
+      const std::size_t at = text.find(marker);
+      error = at == std::string::npos ? text : text.substr(at + marker.size());
+    }
+    return false;
+  }
+
+ private:
+  struct Frame {
+    JsonValue value;
+    std::string key;  // objects: the key of the member being read
+  };
+
+  bool Open(JsonValue::Kind kind) {
+    if (stack_.size() >= kMaxJsonDepth) {
+      return Fail("values nest more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+    }
+    if (!stack_.empty() && stack_.back().value.IsArray() && stack_.back().value.flat == JsonValue::Flat::kNumbers) {
+      stack_.back().value.Unflatten();  // an array of numbers that goes on with something else
+    }
+    Frame& frame = stack_.emplace_back();
+    frame.value.kind = kind;
+    return true;
+  }
+
+  bool Close() {
+    JsonValue value = std::move(stack_.back().value);
+    stack_.pop_back();
+    if (stack_.empty()) {
+      root = std::move(value);
+      return true;
+    }
+    JsonValue& parent = stack_.back().value;
+    if (parent.IsArray() && value.IsNumberArray() && (parent.flat == JsonValue::Flat::kRows || parent.items.empty())) {
+      if (parent.flat != JsonValue::Flat::kRows) {
+        parent.flat = JsonValue::Flat::kRows;
+        parent.rowStarts.assign(1, 0);
+      }
+      parent.numbers.insert(parent.numbers.end(), value.numbers.begin(), value.numbers.end());
+      parent.rowStarts.push_back(parent.numbers.size());
+      return true;
+    }
+    return Attach(std::move(value));
+  }
+
+  bool AddNumber(double value, const std::string* text) {
+    if (!std::isfinite(value)) {
+      return Fail("the number " + (text != nullptr ? *text : std::string()) + " is out of range");
+    }
+    if (stack_.empty()) {
+      JsonValue item;
+      item.kind = JsonValue::Kind::kNumber;
+      item.number = value;
+      root = std::move(item);
+      return true;
+    }
+    JsonValue& parent = stack_.back().value;
+    if (parent.IsArray() && (parent.flat == JsonValue::Flat::kNumbers || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
+      parent.flat = JsonValue::Flat::kNumbers;
+      parent.numbers.push_back(value);
+      return true;
+    }
+    JsonValue item;
+    item.kind = JsonValue::Kind::kNumber;
+    item.number = value;
+    return Attach(std::move(item));
+  }
+
+  bool AddScalar(JsonValue item) {
+    if (stack_.empty()) {
+      root = std::move(item);
+      return true;
+    }
+    return Attach(std::move(item));
+  }
+
+  // Adds a value that cannot be stored flat to the innermost open array or object.
+  bool Attach(JsonValue item) {
+    Frame& frame = stack_.back();
+    if (frame.value.IsArray()) {
+      if (frame.value.flat != JsonValue::Flat::kNone) frame.value.Unflatten();
+      frame.value.items.push_back(std::move(item));
+    } else {
+      frame.value.members.emplace_back(std::move(frame.key), std::move(item));
+      frame.key.clear();
+    }
+    return true;
+  }
+
+  bool Fail(std::string message) {
+    error = Path() + message;
+    return false;
+  }
+
+  // Where the parser stands, as "materials[2].color[1]: ".
+  std::string Path() const {
+    std::string path;
+    for (const Frame& frame : stack_) {
+      if (frame.value.IsArray()) {
+        path += "[" + std::to_string(frame.value.Size()) + "]";
+      } else if (!frame.key.empty() || &frame != &stack_.back()) {
+        if (!path.empty()) path += '.';
+        path += frame.key;
+      }
+    }
+    return path.empty() ? std::string() : path + ": ";
+  }
+
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+JsonParseResult ParseJson(std::string_view text) {
+  JsonParseResult result;
+  TreeBuilder builder;
+  const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                            /*strict=*/true);
+  if (!ok) {
+    result.error = builder.error.empty() ? std::string("the text is not valid JSON") : builder.error;
+    return result;
+  }
+  result.ok = true;
+  result.root = std::move(builder.root);
+  return result;
+}
+
+}  // namespace Tavrin::SketchUpReader
