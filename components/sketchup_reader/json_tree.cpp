@@ -101,11 +101,18 @@ class TreeBuilder {
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
     if (error.empty()) {
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." or
+      // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
       std::string text = exception.what();
+      if (const std::size_t end = text.find("] "); text.rfind("[json.exception.", 0) == 0 && end != std::string::npos) {
+        text.erase(0, end + 2);
+      }
       const std::string marker = "parse error at ";
-      const std::size_t at = text.find(marker);
-      error = at == std::string::npos ? text : text.substr(at + marker.size());
+      if (text.rfind(marker, 0) == 0) {
+        error = text.substr(marker.size());
+      } else {
+        Fail(text);
+      }
     }
     return false;
   }
