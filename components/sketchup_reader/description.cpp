@@ -1,6 +1,7 @@
 #include "components/sketchup_reader/description.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ struct Path {
   std::string Render() const {
     std::string text = parent != nullptr ? parent->Render() : std::string();
     if (isIndex) {
-      text += "[" + std::to_string(index) + "]";
+      text += '[';
+      text += std::to_string(index);
+      text += ']';
     } else if (!key.empty()) {
       if (!text.empty()) text += '.';
       text += key;
@@ -98,7 +101,8 @@ class Builder {
  public:
   explicit Builder(std::string folder) : folder_(std::move(folder)) {}
 
-  Description Build(const JsonValue& root) {
+  // Takes the large arrays of the faces out of `root`.
+  Description Build(JsonValue& root) {
     const Path top;
     ExpectKind(root, Kind::kObject, top);
     CheckKeys(root, {"materials", "definitions", "entities", "camera", "pages", "test"}, top);
@@ -280,7 +284,7 @@ class Builder {
 
   // --- containers ---------------------------------------------------------------------------
 
-  void ReadDefinitions(const JsonValue* list, const Path& path) {
+  void ReadDefinitions(JsonValue* list, const Path& path) {
     model_->containers.resize(1);
     if (list == nullptr) return;
     ExpectKind(*list, Kind::kArray, path);
@@ -302,7 +306,7 @@ class Builder {
     }
   }
 
-  Container ReadContainer(const JsonValue* entities, const Path& path) {
+  Container ReadContainer(JsonValue* entities, const Path& path) {
     Container container;
     container.firstFace = model_->faces.size();
     container.firstGroup = model_->groups.size();
@@ -311,19 +315,19 @@ class Builder {
     ExpectKind(*entities, Kind::kObject, path);
     CheckKeys(*entities, {"faces", "groups", "instances"}, path);
 
-    const auto objects = [&](std::string_view key) -> const std::vector<JsonValue>* {
-      const JsonValue* list = entities->Find(key);
+    const auto objects = [&](std::string_view key) -> std::vector<JsonValue>* {
+      JsonValue* list = entities->Find(key);
       if (list == nullptr) return nullptr;
       ExpectKind(*list, Kind::kArray, path.Key(key));
       if (list->flat != JsonValue::Flat::kNone) Refuse(path.Key(key), "expected an array of objects");
       return &list->items;
     };
 
-    if (const auto* faces = objects("faces")) {
+    if (auto* faces = objects("faces")) {
       container.faceCount = Count(faces->size(), path.Key("faces"));
       for (std::size_t i = 0; i < faces->size(); ++i) ReadFace((*faces)[i], path.Key("faces").Index(i));
     }
-    if (const auto* groups = objects("groups")) {
+    if (auto* groups = objects("groups")) {
       // The container's groups first, so that they stay together; then their contents.
       container.groupCount = Count(groups->size(), path.Key("groups"));
       for (std::size_t i = 0; i < groups->size(); ++i) {
@@ -370,88 +374,95 @@ class Builder {
 
   // --- faces --------------------------------------------------------------------------------
 
-  void ReadFace(const JsonValue& entry, const Path& at) {
+  void ReadFace(JsonValue& entry, const Path& at) {
     ExpectKind(entry, Kind::kObject, at);
     CheckKeys(entry, {"points", "polygons", "normals", "front_uvq", "back_uvq", "front", "back", "hidden"}, at);
-    Model& model = *model_;
     Face face;
     face.hidden = OptionalBool(entry, "hidden", false, at);
     face.front = MaterialReference(entry, "front", at);
     face.back = MaterialReference(entry, "back", at);
 
-    const JsonValue& points = Rows(Required(entry, "points", at), 3, 3, at.Key("points"));
-    const std::size_t pointCount = Count(points.RowCount(), at.Key("points"));
-    if (pointCount < 3) Refuse(at.Key("points"), "a face needs at least 3 points");
-    face.firstPoint = model.positions.size() / 3;
-    face.pointCount = pointCount;
-    model.positions.insert(model.positions.end(), points.numbers.begin(), points.numbers.end());
+    JsonValue& points = Rows(RequiredMutable(entry, "points", at), 3, 3, at.Key("points"));
+    face.pointCount = Count(points.RowCount(), at.Key("points"));
+    if (face.pointCount < 3) Refuse(at.Key("points"), "a face needs at least 3 points");
+    face.positions = std::move(points.numbers);
 
-    const JsonValue& polygons = Rows(Required(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(),
-                                     at.Key("polygons"));
-    const std::size_t polygonCount = Count(polygons.RowCount(), at.Key("polygons"));
-    if (polygonCount < 1) Refuse(at.Key("polygons"), "a face needs at least one polygon");
-    face.firstPolygon = model.polygonStarts.size() - 1;
-    face.polygonCount = polygonCount;
-    const double limit = static_cast<double>(pointCount);
-    for (std::size_t p = 0; p < polygonCount; ++p) {
-      const double* corners = polygons.Row(p);
-      const std::size_t size = Count(polygons.RowSize(p), at.Key("polygons").Index(p));
-      for (std::size_t c = 0; c < size; ++c) {
-        const double corner = corners[c];
-        if (!IsWhole(corner) || corner == 0.0 || std::fabs(corner) > limit) {
-          Refuse(at.Key("polygons").Index(p).Index(c),
-                 "corner " + JsonNumberText(corner) + " is not a point of the face (1 to " + std::to_string(pointCount) +
-                     ", or -1 to -" + std::to_string(pointCount) + ")");
-        }
-        model.corners.push_back(static_cast<std::int32_t>(corner));
+    JsonValue& polygons =
+        Rows(RequiredMutable(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), at.Key("polygons"));
+    face.polygonCount = Count(polygons.RowCount(), at.Key("polygons"));
+    if (face.polygonCount < 1) Refuse(at.Key("polygons"), "a face needs at least one polygon");
+    const double limit = static_cast<double>(face.pointCount);
+    for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
+      const double corner = polygons.numbers[i];
+      // Whole, not 0, and within the points either way (a NaN fails the first test).
+      if (!(std::fabs(corner) <= limit) || corner == 0.0 || std::trunc(corner) != corner) {
+        const std::size_t p = polygons.RowOf(i);
+        Refuse(at.Key("polygons").Index(p).Index(i - polygons.RowStart(p)),
+               "corner " + JsonNumberText(corner) + " is not a point of the face (1 to " +
+                   std::to_string(face.pointCount) + ", or -1 to -" + std::to_string(face.pointCount) + ")");
       }
-      model.polygonStarts.push_back(model.corners.size());
     }
+    for (std::size_t p = 0; p < face.polygonCount; ++p) Count(polygons.RowSize(p), at.Key("polygons").Index(p));
+    face.corners = std::move(polygons.numbers);
+    face.polygonStarts = std::move(polygons.rowStarts);
+    face.polygonSize = polygons.rowSize;
 
-    if (const JsonValue* normals = entry.Find("normals")) {
-      const JsonValue& rows = Rows(*normals, 3, 3, at.Key("normals"));
-      if (rows.RowCount() != pointCount) Refuse(at.Key("normals"), "expected one normal per point");
-      model.normals.insert(model.normals.end(), rows.numbers.begin(), rows.numbers.end());
+    if (JsonValue* normals = entry.Find("normals")) {
+      Rows(*normals, 3, 3, at.Key("normals"));
+      if (normals->RowCount() != face.pointCount) Refuse(at.Key("normals"), "expected one normal per point");
+      face.normals = std::move(normals->numbers);
     } else {
-      const std::array<double, 3> normal = FaceNormal(face);
-      for (std::size_t i = 0; i < pointCount; ++i) model.normals.insert(model.normals.end(), normal.begin(), normal.end());
+      face.faceNormal = FaceNormal(face);
     }
-    ReadUvq(entry, "front_uvq", pointCount, at, model.frontUvq);
-    ReadUvq(entry, "back_uvq", pointCount, at, model.backUvq);
-    model.faces.push_back(face);
+    face.frontUvq = ReadUvq(entry, "front_uvq", face.pointCount, at);
+    face.backUvq = ReadUvq(entry, "back_uvq", face.pointCount, at);
+    model_->faces.push_back(std::move(face));
+  }
+
+  static JsonValue& RequiredMutable(JsonValue& object, std::string_view key, const Path& path) {
+    Required(object, key, path);
+    return *object.Find(key);
+  }
+
+  static JsonValue& Rows(JsonValue& value, std::size_t minSize, std::size_t maxSize, const Path& path) {
+    Rows(std::as_const(value), minSize, maxSize, path);
+    return value;
   }
 
   static std::string JsonNumberText(double value) {
-    if (IsWhole(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
     return std::to_string(value);
   }
 
-  static void ReadUvq(const JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at,
-                      std::vector<double>& out) {
-    const JsonValue* value = entry.Find(key);
-    if (value == nullptr) {
-      for (std::size_t i = 0; i < pointCount; ++i) out.insert(out.end(), {0.0, 0.0, 1.0});
-      return;
-    }
-    const JsonValue& rows = Rows(*value, 2, 3, at.Key(key));
-    if (rows.RowCount() != pointCount) Refuse(at.Key(key), "expected one entry per point");
-    out.reserve(out.size() + 3 * pointCount);
+  // Three doubles per point (q is 1 where only u and v are given); empty when the face gives none.
+  static NumberArray ReadUvq(JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at) {
+    JsonValue* value = entry.Find(key);
+    if (value == nullptr) return {};
+    Rows(*value, 2, 3, at.Key(key));
+    if (value->RowCount() != pointCount) Refuse(at.Key(key), "expected one entry per point");
+    if (value->numbers.size() == 3 * pointCount) return std::move(value->numbers);
+    NumberArray uvq;
+    uvq.resize(3 * pointCount);
     for (std::size_t i = 0; i < pointCount; ++i) {
-      const double* uvq = rows.Row(i);
-      out.insert(out.end(), {uvq[0], uvq[1], rows.RowSize(i) == 3 ? uvq[2] : 1.0});
+      const double* row = value->Row(i);
+      uvq[3 * i] = row[0];
+      uvq[3 * i + 1] = row[1];
+      uvq[3 * i + 2] = value->RowSize(i) == 3 ? row[2] : 1.0;
     }
+    return uvq;
   }
 
   // The unit normal of the face's first polygon (Newell's method); (0, 0, 1) when it has none.
-  std::array<double, 3> FaceNormal(const Face& face) const {
-    const Model& model = *model_;
-    const std::size_t begin = model.polygonStarts[face.firstPolygon];
-    const std::size_t end = model.polygonStarts[face.firstPolygon + 1];
+  static std::array<double, 3> FaceNormal(const Face& face) {
+    const std::size_t begin = 0;
+    const std::size_t end = face.PolygonSize(0);
+    const auto point = [&](std::size_t c) {
+      return face.positions.data() + 3 * (static_cast<std::size_t>(std::fabs(face.corners[c])) - 1);
+    };
     double n[3] = {0, 0, 0};
     for (std::size_t c = begin; c < end; ++c) {
-      const std::size_t next = c + 1 < end ? c + 1 : begin;
-      const double* a = &model.positions[3 * (face.firstPoint + static_cast<std::size_t>(std::abs(model.corners[c])) - 1)];
-      const double* b = &model.positions[3 * (face.firstPoint + static_cast<std::size_t>(std::abs(model.corners[next])) - 1)];
+      const double* a = point(c);
+      const double* b = point(c + 1 < end ? c + 1 : begin);
       n[0] += (a[1] - b[1]) * (a[2] + b[2]);
       n[1] += (a[2] - b[2]) * (a[0] + b[0]);
       n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -652,8 +663,7 @@ class Builder {
       std::int64_t total = static_cast<std::int64_t>(container.faceCount + container.groupCount + container.instanceCount);
       for (std::size_t f = 0; f < container.faceCount; ++f) {
         const Face& face = model.faces[container.firstFace + f];
-        total += static_cast<std::int64_t>(face.pointCount + model.polygonStarts[face.firstPolygon + face.polygonCount] -
-                                           model.polygonStarts[face.firstPolygon]);
+        total += static_cast<std::int64_t>(face.pointCount + face.corners.size());
       }
       return total;
     };
@@ -735,7 +745,7 @@ Description ReadDescription(std::string_view text, const std::string& folder) {
     return description;
   }
   try {
-    description = Builder(folder).Build(parsed.root);
+    description = Builder(folder).Build(parsed.root);  // takes the face arrays out of the tree
   } catch (const DescriptionError& error) {
     description = Description{};
     description.error = error.message;
@@ -752,22 +762,18 @@ Description ReadDescriptionFile(const std::string& path) {
     description.error = path + ": cannot be opened as a file";
     return description;
   }
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      ::close(fd);
-      description.error = path + ": cannot be read: " + std::strerror(errno);
-      return description;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+  // The text is mapped rather than copied: a description of a large mesh runs to many megabytes.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
   ::close(fd);
+  if (mapped == MAP_FAILED) {
+    description.error = path + ": cannot be read: " + std::strerror(errno);
+    return description;
+  }
   const std::size_t slash = path.rfind('/');
-  description = ReadDescription(text, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+  description = ReadDescription(std::string_view(static_cast<const char*>(mapped), size),
+                                slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+  if (mapped != nullptr) ::munmap(mapped, size);
   if (!description.model) description.error = path + ": " + description.error;
   return description;
 }

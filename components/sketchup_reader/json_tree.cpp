@@ -1,14 +1,72 @@
 #include "components/sketchup_reader/json_tree.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace Tavrin::SketchUpReader {
 
+namespace {
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+}
+
+void NumberArray::Grow(std::size_t needed) {
+  std::size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
+  if (capacity < needed) capacity = needed;
+  if (capacity > (SIZE_MAX - kHugePage) / sizeof(double)) throw std::bad_alloc();
+  std::size_t bytes = capacity * sizeof(double);
+  if (bytes < kHugePage) {
+    auto* grown = static_cast<double*>(std::realloc(data_, bytes));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+    return;
+  }
+  bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* grown = mapped_ ? ::mremap(data_, capacity_ * sizeof(double), bytes, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(grown, bytes, MADV_HUGEPAGE);  // only advice: fewer page faults where the system agrees
+  if (!mapped_) {
+    if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(double));
+    std::free(data_);
+  }
+  data_ = static_cast<double*>(grown);
+  capacity_ = bytes / sizeof(double);
+  mapped_ = true;
+}
+
+void NumberArray::Release() {
+  if (mapped_) {
+    ::munmap(data_, capacity_ * sizeof(double));
+  } else {
+    std::free(data_);
+  }
+}
+
+std::size_t JsonValue::RowOf(std::size_t index) const {
+  if (rowStarts.empty()) return rowSize == 0 ? 0 : index / rowSize;
+  return static_cast<std::size_t>(std::upper_bound(rowStarts.begin(), rowStarts.end(), index) - rowStarts.begin() - 1);
+}
+
+void JsonValue::AddRow(std::size_t begin) {
+  const std::size_t length = numbers.size() - begin;
+  if (rowCount == 0) {
+    rowSize = length;
+  } else if (rowStarts.empty() && length != rowSize) {
+    rowStarts.reserve(rowCount + 2);
+    for (std::size_t row = 0; row <= rowCount; ++row) rowStarts.push_back(row * rowSize);
+  }
+  if (!rowStarts.empty()) rowStarts.push_back(numbers.size());
+  ++rowCount;
+}
+
 std::size_t JsonValue::Size() const {
   switch (flat) {
     case Flat::kNumbers: return numbers.size();
-    case Flat::kRows: return rowStarts.size() - 1;
+    case Flat::kRows: return rowCount;
     case Flat::kNone: break;
   }
   return kind == Kind::kObject ? members.size() : items.size();
@@ -67,8 +125,12 @@ class TreeBuilder {
   JsonValue root;
   std::string error;
 
-  bool null() { return AddScalar(JsonValue{}); }
+  bool null() {
+    EndRowEarly();
+    return AddScalar(JsonValue{});
+  }
   bool boolean(bool value) {
+    EndRowEarly();
     JsonValue item;
     item.kind = JsonValue::Kind::kBool;
     item.boolean = value;
@@ -78,6 +140,7 @@ class TreeBuilder {
   bool number_unsigned(Json::number_unsigned_t value) { return AddNumber(static_cast<double>(value), nullptr); }
   bool number_float(Json::number_float_t value, const std::string& text) { return AddNumber(value, &text); }
   bool string(std::string& value) {
+    EndRowEarly();
     JsonValue item;
     item.kind = JsonValue::Kind::kString;
     item.text = std::move(value);
@@ -85,7 +148,10 @@ class TreeBuilder {
   }
   bool binary(Json::binary_t&) { return Fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) { return Open(JsonValue::Kind::kObject); }
+  bool start_object(std::size_t) {
+    EndRowEarly();
+    return Open(JsonValue::Kind::kObject);
+  }
   bool key(std::string& name) {
     Frame& frame = stack_.back();
     if (frame.value.members.size() >= kMaxJsonMembers) {
@@ -96,10 +162,33 @@ class TreeBuilder {
     return true;
   }
   bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(JsonValue::Kind::kArray); }
-  bool end_array() { return Close(); }
+  bool start_array(std::size_t) {
+    EndRowEarly();
+    if (!stack_.empty()) {
+      JsonValue& parent = stack_.back().value;
+      if (parent.IsArray() && (parent.flat == JsonValue::Flat::kRows || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
+        // Probably one more row of numbers: its numbers go straight into the parent.
+        if (stack_.size() >= kMaxJsonDepth) return Open(JsonValue::Kind::kArray);  // reports the depth
+        inRow_ = true;
+        rowBegin_ = parent.numbers.size();
+        return true;
+      }
+    }
+    return Open(JsonValue::Kind::kArray);
+  }
+  bool end_array() {
+    if (inRow_) {
+      inRow_ = false;
+      JsonValue& parent = stack_.back().value;
+      parent.flat = JsonValue::Flat::kRows;
+      parent.AddRow(rowBegin_);
+      return true;
+    }
+    return Close();
+  }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
+    EndRowEarly();
     if (error.empty()) {
       // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." or
       // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
@@ -144,12 +233,10 @@ class TreeBuilder {
     }
     JsonValue& parent = stack_.back().value;
     if (parent.IsArray() && value.IsNumberArray() && (parent.flat == JsonValue::Flat::kRows || parent.items.empty())) {
-      if (parent.flat != JsonValue::Flat::kRows) {
-        parent.flat = JsonValue::Flat::kRows;
-        parent.rowStarts.assign(1, 0);
-      }
-      parent.numbers.insert(parent.numbers.end(), value.numbers.begin(), value.numbers.end());
-      parent.rowStarts.push_back(parent.numbers.size());
+      const std::size_t begin = parent.numbers.size();
+      parent.numbers.append(value.numbers.begin(), value.numbers.end());
+      parent.flat = JsonValue::Flat::kRows;
+      parent.AddRow(begin);
       return true;
     }
     return Attach(std::move(value));
@@ -158,6 +245,10 @@ class TreeBuilder {
   bool AddNumber(double value, const std::string* text) {
     if (!std::isfinite(value)) {
       return Fail("the number " + (text != nullptr ? *text : std::string()) + " is out of range");
+    }
+    if (inRow_) {
+      stack_.back().value.numbers.push_back(value);
+      return true;
     }
     if (stack_.empty()) {
       JsonValue item;
@@ -199,9 +290,30 @@ class TreeBuilder {
     return true;
   }
 
+  // A row that turns out to hold more than numbers becomes an array of its own on the stack.
+  void EndRowEarly() {
+    if (!inRow_) return;
+    inRow_ = false;
+    JsonValue& parent = stack_.back().value;
+    Frame frame;
+    frame.value.kind = JsonValue::Kind::kArray;
+    if (parent.numbers.size() > rowBegin_) {
+      frame.value.flat = JsonValue::Flat::kNumbers;
+      frame.value.numbers.assign(parent.numbers.begin() + rowBegin_, parent.numbers.end());
+      parent.numbers.resize(rowBegin_);
+    }
+    stack_.push_back(std::move(frame));
+  }
+
   bool Fail(std::string message) {
     error = Path() + message;
     return false;
+  }
+
+  static void AppendIndex(std::string& path, std::size_t index) {
+    path += '[';
+    path += std::to_string(index);
+    path += ']';
   }
 
   // Where the parser stands, as "materials[2].color[1]: ".
@@ -209,16 +321,22 @@ class TreeBuilder {
     std::string path;
     for (const Frame& frame : stack_) {
       if (frame.value.IsArray()) {
-        path += "[" + std::to_string(frame.value.Size()) + "]";
+        AppendIndex(path, frame.value.Size());
       } else if (!frame.key.empty() || &frame != &stack_.back()) {
         if (!path.empty()) path += '.';
         path += frame.key;
       }
     }
+    if (inRow_) {
+      const JsonValue& parent = stack_.back().value;
+      AppendIndex(path, parent.numbers.size() - rowBegin_);
+    }
     return path.empty() ? std::string() : path + ": ";
   }
 
   std::vector<Frame> stack_;
+  bool inRow_ = false;        // inside an array of numbers that is a row of the innermost open array
+  std::size_t rowBegin_ = 0;  // where that row's numbers begin in the innermost array's numbers
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "components/sketchup_reader/json_tree.h"
+
 namespace Tavrin::SketchUpReader {
 
 inline constexpr std::int32_t kNoMaterial = -1;
@@ -31,12 +33,28 @@ struct Container {
   std::size_t firstInstance = 0, instanceCount = 0;
 };
 
+// A face keeps the arrays of its description as they were read (three doubles per point; corners as
+// whole numbers), so that even a mesh of millions of points is taken over without a copy.
 struct Face {
   bool hidden = false;
   std::int32_t front = kNoMaterial;
   std::int32_t back = kNoMaterial;
-  std::size_t firstPoint = 0, pointCount = 0;      // into the model's point arrays
-  std::size_t firstPolygon = 0, polygonCount = 0;  // into the model's polygonStarts
+  std::size_t pointCount = 0;
+  std::size_t polygonCount = 0;
+  NumberArray positions;
+  NumberArray normals;            // empty: every point has `faceNormal`
+  NumberArray frontUvq, backUvq;  // empty: every point has (0, 0, 1)
+  std::array<double, 3> faceNormal{0.0, 0.0, 1.0};
+  // Polygon p (from 0) has the corners corners[polygonStarts[p]] up to corners[polygonStarts[p + 1]],
+  // or `polygonSize` corners from p * polygonSize when polygonStarts is empty (all polygons alike).
+  std::vector<std::size_t> polygonStarts;
+  std::size_t polygonSize = 0;
+  NumberArray corners;
+
+  std::size_t PolygonStart(std::size_t p) const { return polygonStarts.empty() ? p * polygonSize : polygonStarts[p]; }
+  std::size_t PolygonSize(std::size_t p) const {
+    return polygonStarts.empty() ? polygonSize : polygonStarts[p + 1] - polygonStarts[p];
+  }
 };
 
 using Matrix = std::array<double, 16>;  // column by column
@@ -73,12 +91,6 @@ struct Model {
   std::vector<Face> faces;
   std::vector<Group> groups;
   std::vector<Instance> instances;
-
-  // Three doubles per point, indexed by Face::firstPoint + i.
-  std::vector<double> positions, normals, frontUvq, backUvq;
-  // Polygon p's corners are corners[polygonStarts[p]] up to corners[polygonStarts[p + 1]].
-  std::vector<std::size_t> polygonStarts{0};
-  std::vector<std::int32_t> corners;
 
   Camera camera;
   std::vector<Page> pages;

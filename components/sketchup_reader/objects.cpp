@@ -290,42 +290,39 @@ class MeshObject final : public ComObject<SketchUpMesh> {
   HRESULT GetPoint(std::int32_t point, SketchUpPoint** position) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPoint, position);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetPoint", point, 1, face_.pointCount);
-    return HandPoint(Triple(state_->model().positions, point), position);
+    return HandPoint(Triple(face_.positions, point, kNoValue), position);
   }
   HRESULT GetPolygonPointCount(std::int32_t polygon, std::int32_t* count) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPolygonPointCount, count);
     if (!ValidPolygon(polygon)) return OutOfRange("SketchUpMesh::GetPolygonPointCount", polygon, 1, face_.polygonCount);
-    const std::size_t p = face_.firstPolygon + static_cast<std::size_t>(polygon) - 1;
-    const auto& starts = state_->model().polygonStarts;
-    *count = static_cast<std::int32_t>(starts[p + 1] - starts[p]);
+    *count = static_cast<std::int32_t>(face_.PolygonSize(static_cast<std::size_t>(polygon) - 1));
     return S_OK;
   }
   HRESULT GetPolygonPointIndex(std::int32_t polygon, std::int32_t corner, std::int32_t* point) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPolygonPointIndex, point);
     if (!ValidPolygon(polygon)) return OutOfRange("SketchUpMesh::GetPolygonPointIndex", polygon, 1, face_.polygonCount);
-    const std::size_t p = face_.firstPolygon + static_cast<std::size_t>(polygon) - 1;
-    const auto& starts = state_->model().polygonStarts;
-    const std::size_t corners = starts[p + 1] - starts[p];
+    const auto p = static_cast<std::size_t>(polygon) - 1;
+    const std::size_t corners = face_.PolygonSize(p);
     if (corner < 1 || static_cast<std::size_t>(corner) > corners) {
       return OutOfRange("SketchUpMesh::GetPolygonPointIndex", corner, 1, corners);
     }
-    *point = state_->model().corners[starts[p] + static_cast<std::size_t>(corner) - 1];
+    *point = static_cast<std::int32_t>(face_.corners[face_.PolygonStart(p) + static_cast<std::size_t>(corner) - 1]);
     return S_OK;
   }
   HRESULT GetFrontUVQ(std::int32_t point, SketchUpPoint** uvq) override {
     TAVRIN_OPERATION(SketchUpMesh, GetFrontUVQ, uvq);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetFrontUVQ", point, 1, face_.pointCount);
-    return HandPoint(Triple(state_->model().frontUvq, point), uvq);
+    return HandPoint(Triple(face_.frontUvq, point, kDefaultUvq), uvq);
   }
   HRESULT GetBackUVQ(std::int32_t point, SketchUpPoint** uvq) override {
     TAVRIN_OPERATION(SketchUpMesh, GetBackUVQ, uvq);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetBackUVQ", point, 1, face_.pointCount);
-    return HandPoint(Triple(state_->model().backUvq, point), uvq);
+    return HandPoint(Triple(face_.backUvq, point, kDefaultUvq), uvq);
   }
   HRESULT GetNormal(std::int32_t point, SketchUpVector** normal) override {
     TAVRIN_OPERATION(SketchUpMesh, GetNormal, normal);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetNormal", point, 1, face_.pointCount);
-    return HandVector(Triple(state_->model().normals, point), normal);
+    return HandVector(Triple(face_.normals, point, face_.faceNormal), normal);
   }
 
  private:
@@ -333,10 +330,15 @@ class MeshObject final : public ComObject<SketchUpMesh> {
   bool ValidPolygon(std::int32_t polygon) const {
     return polygon >= 1 && static_cast<std::size_t>(polygon) <= face_.polygonCount;
   }
-  std::array<double, 3> Triple(const std::vector<double>& values, std::int32_t point) const {
-    const double* v = &values[3 * (face_.firstPoint + static_cast<std::size_t>(point) - 1)];
+  // The point's three values, or `fallback` when the face has none of that kind.
+  static std::array<double, 3> Triple(const NumberArray& values, std::int32_t point,
+                                      const std::array<double, 3>& fallback) {
+    if (values.empty()) return fallback;
+    const double* v = values.data() + 3 * (static_cast<std::size_t>(point) - 1);
     return {v[0], v[1], v[2]};
   }
+  static constexpr std::array<double, 3> kDefaultUvq{0.0, 0.0, 1.0};
+  static constexpr std::array<double, 3> kNoValue{0.0, 0.0, 0.0};
 
   StateRef state_;
   const Face& face_;
