@@ -753,6 +753,53 @@ Description ReadDescription(std::string_view text, const std::string& folder) {
   return description;
 }
 
+namespace {
+
+// The whole text of a file, read into pages of its own (huge pages where the system offers them,
+// as for the large arrays of the tree): a description of a big mesh runs to many megabytes.
+class FileText {
+ public:
+  FileText() = default;
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText() {
+    if (data_ != nullptr) ::munmap(data_, capacity_);
+  }
+
+  // "" when read, else why not.
+  std::string Read(int fd, std::size_t expected) {
+    constexpr std::size_t kHugePage = std::size_t{1} << 21;
+    capacity_ = (expected + 1 + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      capacity_ = 0;
+      return "out of memory";
+    }
+    data_ = static_cast<char*>(memory);
+    ::madvise(data_, capacity_, MADV_HUGEPAGE);
+    // A file that grows while it is read is read up to the room there is; the text then ends
+    // somewhere inside and fails to parse.
+    while (size_ < capacity_) {
+      const ssize_t got = ::read(fd, data_ + size_, capacity_ - size_);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return std::strerror(errno);
+      }
+      if (got == 0) break;
+      size_ += static_cast<std::size_t>(got);
+    }
+    return {};
+  }
+  std::string_view Text() const { return {data_, size_}; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace
+
 Description ReadDescriptionFile(const std::string& path) {
   Description description;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -762,18 +809,15 @@ Description ReadDescriptionFile(const std::string& path) {
     description.error = path + ": cannot be opened as a file";
     return description;
   }
-  // The text is mapped rather than copied: a description of a large mesh runs to many megabytes.
-  const auto size = static_cast<std::size_t>(st.st_size);
-  void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+  FileText text;
+  const std::string problem = text.Read(fd, static_cast<std::size_t>(st.st_size));
   ::close(fd);
-  if (mapped == MAP_FAILED) {
-    description.error = path + ": cannot be read: " + std::strerror(errno);
+  if (!problem.empty()) {
+    description.error = path + ": cannot be read: " + problem;
     return description;
   }
   const std::size_t slash = path.rfind('/');
-  description = ReadDescription(std::string_view(static_cast<const char*>(mapped), size),
-                                slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-  if (mapped != nullptr) ::munmap(mapped, size);
+  description = ReadDescription(text.Text(), slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
   if (!description.model) description.error = path + ": " + description.error;
   return description;
 }
