@@ -99,6 +99,7 @@ void JsonValue::Unflatten() {
   }
   flat = Flat::kNone;
   numbers = {};
+  rowCount = rowSize = 0;
   rowStarts = {};
 }
 

@@ -214,3 +214,37 @@ TEST_F(TextureWriter, AnswersTheWriterArgumentAndItsBaseInterface) {
 
 }  // namespace
 }  // namespace Tavrin::Testing
+
+namespace Tavrin::Testing {
+namespace {
+
+TEST(TextureWriterText, NamesBeyondAsciiComeBackAsTheyWereWritten) {
+  ScratchFolder folder;
+  folder.Write("image.png", "image");
+  ComPtr<SketchUpDocument> document = MustOpen(folder, R"({
+    "materials": [{"name": "Zi\u00e9gel \ud834\udd1e", "texture": {"name": "d\u00e9p\u00f4t/\u00e9t\u00e9.tga", "image": "image.png"}}],
+    "entities": {"faces": [{"points": [[0,0,0],[1,0,0],[0,1,0]], "polygons": [[1,2,3]], "front": "Zi\u00e9gel \ud834\udd1e"}]}})");
+  ASSERT_TRUE(document);
+  ComPtr<SketchUpFace> face = FaceOf(EntitiesOf(document.Get()).Get(), 0);
+  ComPtr<SketchUpMaterial> material;
+  TAVRIN_COM_RAISING(face.Get(), SketchUpFace, GetFrontMaterial, material.Receive());
+  EXPECT_EQ(MaterialName(material.Get()), u"Zi\u00e9gel \U0001D11E");
+
+  ComPtr<IUnknown> object;
+  TAVRIN_COM_RAISING(ComponentApplication(), SketchUpDocumentCore, GetTextureWriter, object.Receive());
+  ComPtr<SketchUpTextureWriterEx> writer = QueryRaw<SketchUpTextureWriterEx>(object.Get());
+  std::int32_t index = 0;
+  TAVRIN_COM_RAISING(writer.Get(), SketchUpTextureWriter, LoadFace, face.Get(), 1, &index);
+  BstrHolder name;
+  TAVRIN_COM_RAISING(writer.Get(), SketchUpTextureWriter, GetTextureFileName, index, name.Receive());
+  EXPECT_EQ(TextOf(name.Get()), u"d\u00e9p\u00f4t/\u00e9t\u00e9.tga");
+
+  ScratchFolder out;
+  const std::u16string target(out.Path().begin(), out.Path().end());
+  BstrHolder folderName(SysAllocString(target.c_str()));
+  TAVRIN_COM_RAISING(writer.Get(), SketchUpTextureWriter, WriteAllTextures, folderName.Get(), 0);
+  EXPECT_EQ(out.Read("\xc3\xa9t\xc3\xa9.png"), "image");
+}
+
+}  // namespace
+}  // namespace Tavrin::Testing
