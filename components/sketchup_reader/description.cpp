@@ -97,16 +97,17 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   return r;
 }
 
-class Builder {
+class Builder final : public FaceSink {
  public:
-  explicit Builder(std::string folder) : folder_(std::move(folder)) {}
+  explicit Builder(std::string folder) : folder_(std::move(folder)), model_(std::make_unique<Model>()) {
+    model_->polygonStarts.push_back(0);
+  }
 
-  // Takes the large arrays of the faces out of `root`.
+  // The faces were taken while `root` was read; everything else is read and checked here.
   Description Build(JsonValue& root) {
     const Path top;
     ExpectKind(root, Kind::kObject, top);
     CheckKeys(root, {"materials", "definitions", "entities", "camera", "pages", "test"}, top);
-    model_ = std::make_unique<Model>();
     ReadMaterials(root.Find("materials"), top.Key("materials"));
     ReadDefinitions(root.Find("definitions"), top.Key("definitions"));
     const Container topLevel = ReadContainer(root.Find("entities"), top.Key("entities"));
@@ -323,9 +324,17 @@ class Builder {
       return &list->items;
     };
 
-    if (auto* faces = objects("faces")) {
-      container.faceCount = Count(faces->size(), path.Key("faces"));
-      for (std::size_t i = 0; i < faces->size(); ++i) ReadFace((*faces)[i], path.Key("faces").Index(i));
+    if (const JsonValue* faces = entities->Find("faces")) {
+      // The faces were taken while the text was read (TakeFace); their materials are named now.
+      ExpectKind(*faces, Kind::kArray, path.Key("faces"));
+      container.firstFace = faces->firstFace;
+      container.faceCount = faces->faceCount;
+      for (std::size_t i = 0; i < faces->faceCount; ++i) {
+        Face& face = model_->faces[faces->firstFace + i];
+        const Path at = path.Key("faces").Index(i);
+        face.front = ResolveMaterialName(face.front, at.Key("front"));
+        face.back = ResolveMaterialName(face.back, at.Key("back"));
+      }
     }
     if (auto* groups = objects("groups")) {
       // The container's groups first, so that they stay together; then their contents.
@@ -374,21 +383,32 @@ class Builder {
 
   // --- faces --------------------------------------------------------------------------------
 
+  // Reads one face while the text is read, into the model's pools. Its material names are kept as
+  // numbers of `materialNames_` until the materials are known (ResolveMaterialName).
+  std::size_t TakeFace(JsonValue& entry, const std::string& where, std::string& error) override {
+    try {
+      ReadFace(entry, Path{nullptr, where, 0, false});
+    } catch (const DescriptionError& refused) {
+      error = refused.message;
+    }
+    return model_->faces.size() - 1;
+  }
+
   void ReadFace(JsonValue& entry, const Path& at) {
     ExpectKind(entry, Kind::kObject, at);
     CheckKeys(entry, {"points", "polygons", "normals", "front_uvq", "back_uvq", "front", "back", "hidden"}, at);
+    Model& model = *model_;
     Face face;
     face.hidden = OptionalBool(entry, "hidden", false, at);
-    face.front = MaterialReference(entry, "front", at);
-    face.back = MaterialReference(entry, "back", at);
+    face.front = MaterialName(entry, "front", at);
+    face.back = MaterialName(entry, "back", at);
 
-    JsonValue& points = Rows(RequiredMutable(entry, "points", at), 3, 3, at.Key("points"));
+    const JsonValue& points = Rows(Required(entry, "points", at), 3, 3, at.Key("points"));
     face.pointCount = Count(points.RowCount(), at.Key("points"));
     if (face.pointCount < 3) Refuse(at.Key("points"), "a face needs at least 3 points");
-    face.positions = std::move(points.numbers);
 
-    JsonValue& polygons =
-        Rows(RequiredMutable(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), at.Key("polygons"));
+    const JsonValue& polygons =
+        Rows(Required(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), at.Key("polygons"));
     face.polygonCount = Count(polygons.RowCount(), at.Key("polygons"));
     if (face.polygonCount < 1) Refuse(at.Key("polygons"), "a face needs at least one polygon");
     const double limit = static_cast<double>(face.pointCount);
@@ -403,30 +423,52 @@ class Builder {
       }
     }
     for (std::size_t p = 0; p < face.polygonCount; ++p) Count(polygons.RowSize(p), at.Key("polygons").Index(p));
-    face.corners = std::move(polygons.numbers);
-    face.polygonStarts = std::move(polygons.rowStarts);
-    face.polygonSize = polygons.rowSize;
 
-    if (JsonValue* normals = entry.Find("normals")) {
+    const JsonValue* normals = entry.Find("normals");
+    if (normals != nullptr) {
       Rows(*normals, 3, 3, at.Key("normals"));
       if (normals->RowCount() != face.pointCount) Refuse(at.Key("normals"), "expected one normal per point");
-      face.normals = std::move(normals->numbers);
-    } else {
-      face.faceNormal = FaceNormal(face);
     }
-    face.frontUvq = ReadUvq(entry, "front_uvq", face.pointCount, at);
-    face.backUvq = ReadUvq(entry, "back_uvq", face.pointCount, at);
-    model_->faces.push_back(std::move(face));
+    const JsonValue* frontUvq = Uvq(entry, "front_uvq", face.pointCount, at);
+    const JsonValue* backUvq = Uvq(entry, "back_uvq", face.pointCount, at);
+
+    // Valid: into the pools.
+    face.firstPoint = model.positions.size() / 3;
+    model.positions.append(points.numbers.begin(), points.numbers.end());
+    face.firstPolygon = model.polygonStarts.size() - 1;
+    const std::size_t firstCorner = model.corners.size();
+    model.corners.resize(firstCorner + polygons.numbers.size());
+    for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
+      model.corners[firstCorner + i] = static_cast<std::int32_t>(polygons.numbers[i]);
+    }
+    for (std::size_t p = 1; p <= face.polygonCount; ++p) model.polygonStarts.push_back(firstCorner + polygons.RowStart(p));
+    if (normals != nullptr) {
+      face.normalsAt = model.normals.size();
+      model.normals.append(normals->numbers.begin(), normals->numbers.end());
+    } else {
+      face.faceNormal = FaceNormal(points, polygons);
+    }
+    face.frontUvqAt = AppendUvq(frontUvq, face.pointCount, model.frontUvq);
+    face.backUvqAt = AppendUvq(backUvq, face.pointCount, model.backUvq);
+    model.faces.push_back(face);
   }
 
-  static JsonValue& RequiredMutable(JsonValue& object, std::string_view key, const Path& path) {
-    Required(object, key, path);
-    return *object.Find(key);
+  // A face's material as the number of its name in materialNames_, or kNoMaterial for none.
+  std::int32_t MaterialName(const JsonValue& object, std::string_view key, const Path& path) {
+    const JsonValue* value = object.Find(key);
+    if (value == nullptr || value->kind == Kind::kNull) return kNoMaterial;
+    const std::string name = String(*value, path.Key(key));
+    const auto [entry, added] = materialNameNumbers_.emplace(name, static_cast<std::int32_t>(materialNames_.size()));
+    if (added) materialNames_.push_back(name);
+    return entry->second;
   }
 
-  static JsonValue& Rows(JsonValue& value, std::size_t minSize, std::size_t maxSize, const Path& path) {
-    Rows(std::as_const(value), minSize, maxSize, path);
-    return value;
+  std::int32_t ResolveMaterialName(std::int32_t number, const Path& path) const {
+    if (number == kNoMaterial) return kNoMaterial;
+    const std::string& name = materialNames_[static_cast<std::size_t>(number)];
+    const auto found = materialsByName_.find(name);
+    if (found == materialsByName_.end()) Refuse(path, "unknown material " + Quoted(name));
+    return found->second;
   }
 
   static std::string JsonNumberText(double value) {
@@ -434,35 +476,43 @@ class Builder {
     return std::to_string(value);
   }
 
-  // Three doubles per point (q is 1 where only u and v are given); empty when the face gives none.
-  static NumberArray ReadUvq(JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at) {
-    JsonValue* value = entry.Find(key);
-    if (value == nullptr) return {};
+  // The face's coordinates of one side, checked; null when it gives none.
+  static const JsonValue* Uvq(const JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at) {
+    const JsonValue* value = entry.Find(key);
+    if (value == nullptr) return nullptr;
     Rows(*value, 2, 3, at.Key(key));
     if (value->RowCount() != pointCount) Refuse(at.Key(key), "expected one entry per point");
-    if (value->numbers.size() == 3 * pointCount) return std::move(value->numbers);
-    NumberArray uvq;
-    uvq.resize(3 * pointCount);
-    for (std::size_t i = 0; i < pointCount; ++i) {
-      const double* row = value->Row(i);
-      uvq[3 * i] = row[0];
-      uvq[3 * i + 1] = row[1];
-      uvq[3 * i + 2] = value->RowSize(i) == 3 ? row[2] : 1.0;
-    }
-    return uvq;
+    return value;
   }
 
-  // The unit normal of the face's first polygon (Newell's method); (0, 0, 1) when it has none.
-  static std::array<double, 3> FaceNormal(const Face& face) {
-    const std::size_t begin = 0;
-    const std::size_t end = face.PolygonSize(0);
-    const auto point = [&](std::size_t c) {
-      return face.positions.data() + 3 * (static_cast<std::size_t>(std::fabs(face.corners[c])) - 1);
-    };
+  // Appends three doubles per point (q is 1 where only u and v are given); answers where they begin,
+  // or kAbsent for none.
+  static std::size_t AppendUvq(const JsonValue* value, std::size_t pointCount, NumberArray& pool) {
+    if (value == nullptr) return kAbsent;
+    const std::size_t at = pool.size();
+    if (value->numbers.size() == 3 * pointCount) {
+      pool.append(value->numbers.begin(), value->numbers.end());
+      return at;
+    }
+    pool.resize(at + 3 * pointCount);
+    for (std::size_t i = 0; i < pointCount; ++i) {
+      const double* row = value->Row(i);
+      pool[at + 3 * i] = row[0];
+      pool[at + 3 * i + 1] = row[1];
+      pool[at + 3 * i + 2] = value->RowSize(i) == 3 ? row[2] : 1.0;
+    }
+    return at;
+  }
+
+  // The unit normal of the face's first polygon (Newell's method); (0, 0, 1) when it has no area.
+  static std::array<double, 3> FaceNormal(const JsonValue& points, const JsonValue& polygons) {
+    const std::size_t size = polygons.RowSize(0);
+    const double* corners = polygons.Row(0);
+    const auto point = [&](std::size_t c) { return points.Row(static_cast<std::size_t>(std::fabs(corners[c])) - 1); };
     double n[3] = {0, 0, 0};
-    for (std::size_t c = begin; c < end; ++c) {
+    for (std::size_t c = 0; c < size; ++c) {
       const double* a = point(c);
-      const double* b = point(c + 1 < end ? c + 1 : begin);
+      const double* b = point(c + 1 < size ? c + 1 : 0);
       n[0] += (a[1] - b[1]) * (a[2] + b[2]);
       n[1] += (a[2] - b[2]) * (a[0] + b[0]);
       n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -663,7 +713,8 @@ class Builder {
       std::int64_t total = static_cast<std::int64_t>(container.faceCount + container.groupCount + container.instanceCount);
       for (std::size_t f = 0; f < container.faceCount; ++f) {
         const Face& face = model.faces[container.firstFace + f];
-        total += static_cast<std::int64_t>(face.pointCount + face.corners.size());
+        total += static_cast<std::int64_t>(face.pointCount + model.polygonStarts[face.firstPolygon + face.polygonCount] -
+                                           model.polygonStarts[face.firstPolygon]);
       }
       return total;
     };
@@ -732,6 +783,8 @@ class Builder {
   TestHooks hooks_;
   std::unordered_map<std::string, std::int32_t> materialsByName_;
   std::unordered_map<std::string, std::size_t> definitionsByName_;
+  std::unordered_map<std::string, std::int32_t> materialNameNumbers_;  // the names faces use
+  std::vector<std::string> materialNames_;
   std::vector<std::string> definitionNames_;
 };
 
@@ -739,13 +792,14 @@ class Builder {
 
 Description ReadDescription(std::string_view text, const std::string& folder) {
   Description description;
-  JsonParseResult parsed = ParseJson(text);
-  if (!parsed.ok) {
-    description.error = "not a model description: " + parsed.error;
-    return description;
-  }
   try {
-    description = Builder(folder).Build(parsed.root);  // takes the face arrays out of the tree
+    Builder builder(folder);
+    JsonParseResult parsed = ParseJson(text, &builder);
+    if (!parsed.ok) {
+      description.error = parsed.syntax ? "not a model description: " + parsed.error : parsed.error;
+      return description;
+    }
+    description = builder.Build(parsed.root);
   } catch (const DescriptionError& error) {
     description = Description{};
     description.error = error.message;

@@ -8,44 +8,6 @@
 
 namespace Tavrin::SketchUpReader {
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t{1} << 21;
-}
-
-void NumberArray::Grow(std::size_t needed) {
-  std::size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
-  if (capacity < needed) capacity = needed;
-  if (capacity > (SIZE_MAX - kHugePage) / sizeof(double)) throw std::bad_alloc();
-  std::size_t bytes = capacity * sizeof(double);
-  if (bytes < kHugePage) {
-    auto* grown = static_cast<double*>(std::realloc(data_, bytes));
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = grown;
-    capacity_ = capacity;
-    return;
-  }
-  bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* grown = mapped_ ? ::mremap(data_, capacity_ * sizeof(double), bytes, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (grown == MAP_FAILED) throw std::bad_alloc();
-  ::madvise(grown, bytes, MADV_HUGEPAGE);  // only advice: fewer page faults where the system agrees
-  if (!mapped_) {
-    if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(double));
-    std::free(data_);
-  }
-  data_ = static_cast<double*>(grown);
-  capacity_ = bytes / sizeof(double);
-  mapped_ = true;
-}
-
-void NumberArray::Release() {
-  if (mapped_) {
-    ::munmap(data_, capacity_ * sizeof(double));
-  } else {
-    std::free(data_);
-  }
-}
-
 std::size_t JsonValue::RowOf(std::size_t index) const {
   if (rowStarts.empty()) return rowSize == 0 ? 0 : index / rowSize;
   return static_cast<std::size_t>(std::upper_bound(rowStarts.begin(), rowStarts.end(), index) - rowStarts.begin() - 1);
@@ -69,7 +31,7 @@ std::size_t JsonValue::Size() const {
     case Flat::kRows: return rowCount;
     case Flat::kNone: break;
   }
-  return kind == Kind::kObject ? members.size() : items.size();
+  return kind == Kind::kObject ? members.size() : items.size() + faceCount;
 }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
@@ -123,8 +85,11 @@ class TreeBuilder {
  public:
   using Json = nlohmann::json;
 
+  explicit TreeBuilder(FaceSink* sink) : sink_(sink) {}
+
   JsonValue root;
   std::string error;
+  bool refusedFace = false;
 
   bool null() {
     EndRowEarly();
@@ -165,6 +130,7 @@ class TreeBuilder {
   bool end_object() { return Close(); }
   bool start_array(std::size_t) {
     EndRowEarly();
+    if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kArray);
     if (!stack_.empty()) {
       JsonValue& parent = stack_.back().value;
       if (parent.IsArray() && (parent.flat == JsonValue::Flat::kRows || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
@@ -210,8 +176,13 @@ class TreeBuilder {
  private:
   struct Frame {
     JsonValue value;
-    std::string key;  // objects: the key of the member being read
+    std::string key;     // objects: the key of the member being read
+    bool faces = false;  // an array under the key "faces", read into the sink
   };
+
+  bool NotAFace(JsonValue::Kind kind) {
+    return Fail(std::string("expected an object, found ") + KindName(kind), /*syntax=*/false);
+  }
 
   bool Open(JsonValue::Kind kind) {
     if (stack_.size() >= kMaxJsonDepth) {
@@ -220,8 +191,11 @@ class TreeBuilder {
     if (!stack_.empty() && stack_.back().value.IsArray() && stack_.back().value.flat == JsonValue::Flat::kNumbers) {
       stack_.back().value.Unflatten();  // an array of numbers that goes on with something else
     }
+    const bool faces = sink_ != nullptr && kind == JsonValue::Kind::kArray && !stack_.empty() &&
+                       stack_.back().value.IsObject() && stack_.back().key == "faces";
     Frame& frame = stack_.emplace_back();
     frame.value.kind = kind;
+    frame.faces = faces;
     return true;
   }
 
@@ -230,6 +204,20 @@ class TreeBuilder {
     stack_.pop_back();
     if (stack_.empty()) {
       root = std::move(value);
+      return true;
+    }
+    if (stack_.back().faces) {
+      // Only objects reach here: everything else was refused on arrival.
+      std::string problem;
+      const std::size_t index = sink_->TakeFace(value, PathText(), problem);
+      if (!problem.empty()) {
+        error = std::move(problem);
+        refusedFace = true;
+        return false;
+      }
+      JsonValue& faces = stack_.back().value;
+      if (faces.faceCount == 0) faces.firstFace = index;
+      ++faces.faceCount;
       return true;
     }
     JsonValue& parent = stack_.back().value;
@@ -251,6 +239,7 @@ class TreeBuilder {
       stack_.back().value.numbers.push_back(value);
       return true;
     }
+    if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kNumber);
     if (stack_.empty()) {
       JsonValue item;
       item.kind = JsonValue::Kind::kNumber;
@@ -271,6 +260,7 @@ class TreeBuilder {
   }
 
   bool AddScalar(JsonValue item) {
+    if (!stack_.empty() && stack_.back().faces) return NotAFace(item.kind);
     if (stack_.empty()) {
       root = std::move(item);
       return true;
@@ -306,8 +296,9 @@ class TreeBuilder {
     stack_.push_back(std::move(frame));
   }
 
-  bool Fail(std::string message) {
+  bool Fail(std::string message, bool syntax = true) {
     error = Path() + message;
+    refusedFace = !syntax;
     return false;
   }
 
@@ -319,6 +310,11 @@ class TreeBuilder {
 
   // Where the parser stands, as "materials[2].color[1]: ".
   std::string Path() const {
+    std::string path = PathText();
+    return path.empty() ? std::string() : path + ": ";
+  }
+
+  std::string PathText() const {
     std::string path;
     for (const Frame& frame : stack_) {
       if (frame.value.IsArray()) {
@@ -332,9 +328,10 @@ class TreeBuilder {
       const JsonValue& parent = stack_.back().value;
       AppendIndex(path, parent.numbers.size() - rowBegin_);
     }
-    return path.empty() ? std::string() : path + ": ";
+    return path;
   }
 
+  FaceSink* sink_;
   std::vector<Frame> stack_;
   bool inRow_ = false;        // inside an array of numbers that is a row of the innermost open array
   std::size_t rowBegin_ = 0;  // where that row's numbers begin in the innermost array's numbers
@@ -342,13 +339,14 @@ class TreeBuilder {
 
 }  // namespace
 
-JsonParseResult ParseJson(std::string_view text) {
+JsonParseResult ParseJson(std::string_view text, FaceSink* sink) {
   JsonParseResult result;
-  TreeBuilder builder;
+  TreeBuilder builder(sink);
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
                                             /*strict=*/true);
   if (!ok) {
     result.error = builder.error.empty() ? std::string("the text is not valid JSON") : builder.error;
+    result.syntax = !builder.refusedFace;
     return result;
   }
   result.ok = true;

@@ -13,69 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "components/sketchup_reader/flat_array.h"
+
 namespace Tavrin::SketchUpReader {
-
-// A growing array of doubles. A large one lives in pages of its own (huge pages where the system
-// offers them) and grows by remapping them rather than copying: the millions of numbers of a big
-// mesh are written once.
-class NumberArray {
- public:
-  NumberArray() = default;
-  NumberArray(NumberArray&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)),
-        mapped_(std::exchange(other.mapped_, false)) {}
-  NumberArray& operator=(NumberArray&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(mapped_, other.mapped_);
-    return *this;
-  }
-  NumberArray(const NumberArray&) = delete;
-  NumberArray& operator=(const NumberArray&) = delete;
-  ~NumberArray() { Release(); }
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const double* data() const { return data_; }
-  double* data() { return data_; }
-  const double* begin() const { return data_; }
-  const double* end() const { return data_ + size_; }
-  double operator[](std::size_t i) const { return data_[i]; }
-  double& operator[](std::size_t i) { return data_[i]; }
-
-  void push_back(double value) {
-    if (size_ == capacity_) Grow(size_ + 1);
-    data_[size_++] = value;
-  }
-  void append(const double* first, const double* last) {
-    const auto count = static_cast<std::size_t>(last - first);
-    if (size_ + count > capacity_) Grow(size_ + count);
-    if (count > 0) std::memcpy(data_ + size_, first, count * sizeof(double));
-    size_ += count;
-  }
-  void assign(const double* first, const double* last) {
-    size_ = 0;
-    append(first, last);
-  }
-  // Grows with zeros or shrinks.
-  void resize(std::size_t size) {
-    if (size > capacity_) Grow(size);
-    for (std::size_t i = size_; i < size; ++i) data_[i] = 0.0;
-    size_ = size;
-  }
-
- private:
-  void Grow(std::size_t needed);
-  void Release();
-
-  double* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-  bool mapped_ = false;  // large arrays live in pages of their own (see Grow)
-};
 
 class JsonValue {
  public:
@@ -100,6 +40,11 @@ class JsonValue {
   std::size_t rowCount = 0;
   std::size_t rowSize = 0;
   std::vector<std::size_t> rowStarts;
+
+  // An array under the key "faces" while a FaceSink reads: its items went to the sink as they were
+  // read, numbered from `firstFace`; `items` stays empty.
+  std::size_t firstFace = 0;
+  std::size_t faceCount = 0;
 
   bool IsArray() const { return kind == Kind::kArray; }
   bool IsObject() const { return kind == Kind::kObject; }
@@ -131,8 +76,21 @@ class JsonValue {
 // A short human name of a kind: "a number", "an object".
 const char* KindName(JsonValue::Kind kind);
 
+// Takes each object of an array under the key "faces" as soon as it is read, so that a model of a
+// million faces never holds a million objects in the tree.
+class FaceSink {
+ public:
+  // Takes `face`, read at `path` ("entities.faces[3]"); answers its number (counting from 0 in the
+  // order taken), or sets `error` ("<path>...: <what>") and answers any value.
+  virtual std::size_t TakeFace(JsonValue& face, const std::string& path, std::string& error) = 0;
+
+ protected:
+  ~FaceSink() = default;
+};
+
 struct JsonParseResult {
   bool ok = false;
+  bool syntax = true;  // when not ok: the text is not JSON (else the sink refused a face)
   JsonValue root;
   std::string error;  // "line 3, column 7: ..." or "<path>: ..." when not ok
 };
@@ -141,6 +99,6 @@ struct JsonParseResult {
 // values nest at most kMaxJsonDepth deep; numbers must be finite doubles.
 inline constexpr std::size_t kMaxJsonDepth = 256;
 inline constexpr std::size_t kMaxJsonMembers = 64;
-JsonParseResult ParseJson(std::string_view text);
+JsonParseResult ParseJson(std::string_view text, FaceSink* sink = nullptr);
 
 }  // namespace Tavrin::SketchUpReader

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "components/sketchup_reader/json_tree.h"
+#include "components/sketchup_reader/flat_array.h"
 
 namespace Tavrin::SketchUpReader {
 
@@ -33,28 +33,22 @@ struct Container {
   std::size_t firstInstance = 0, instanceCount = 0;
 };
 
-// A face keeps the arrays of its description as they were read (three doubles per point; corners as
-// whole numbers), so that even a mesh of millions of points is taken over without a copy.
+inline constexpr std::size_t kAbsent = SIZE_MAX;
+
+// A face's values lie in the model's pools: three doubles per point from `firstPoint`, and its
+// normals and coordinates from their own offsets (in doubles) when the description gives them.
 struct Face {
   bool hidden = false;
   std::int32_t front = kNoMaterial;
   std::int32_t back = kNoMaterial;
   std::size_t pointCount = 0;
   std::size_t polygonCount = 0;
-  NumberArray positions;
-  NumberArray normals;            // empty: every point has `faceNormal`
-  NumberArray frontUvq, backUvq;  // empty: every point has (0, 0, 1)
+  std::size_t firstPoint = 0;
+  std::size_t normalsAt = kAbsent;   // absent: every point has `faceNormal`
+  std::size_t frontUvqAt = kAbsent;  // absent: every point has (0, 0, 1)
+  std::size_t backUvqAt = kAbsent;
+  std::size_t firstPolygon = 0;  // into the model's polygonStarts
   std::array<double, 3> faceNormal{0.0, 0.0, 1.0};
-  // Polygon p (from 0) has the corners corners[polygonStarts[p]] up to corners[polygonStarts[p + 1]],
-  // or `polygonSize` corners from p * polygonSize when polygonStarts is empty (all polygons alike).
-  std::vector<std::size_t> polygonStarts;
-  std::size_t polygonSize = 0;
-  NumberArray corners;
-
-  std::size_t PolygonStart(std::size_t p) const { return polygonStarts.empty() ? p * polygonSize : polygonStarts[p]; }
-  std::size_t PolygonSize(std::size_t p) const {
-    return polygonStarts.empty() ? polygonSize : polygonStarts[p + 1] - polygonStarts[p];
-  }
 };
 
 using Matrix = std::array<double, 16>;  // column by column
@@ -88,7 +82,12 @@ struct Page {
 struct Model {
   std::vector<Material> materials;
   std::vector<Container> containers;  // 0 is the top level
-  std::vector<Face> faces;
+  FlatArray<Face> faces;  // a million of them in a big model: kept flat
+  // The pools of the faces' values. Polygon p has the corners corners[polygonStarts[p]] up to
+  // corners[polygonStarts[p + 1]].
+  NumberArray positions, normals, frontUvq, backUvq;
+  FlatArray<std::int32_t> corners;
+  FlatArray<std::size_t> polygonStarts;
   std::vector<Group> groups;
   std::vector<Instance> instances;
 

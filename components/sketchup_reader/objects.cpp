@@ -290,51 +290,54 @@ class MeshObject final : public ComObject<SketchUpMesh> {
   HRESULT GetPoint(std::int32_t point, SketchUpPoint** position) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPoint, position);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetPoint", point, 1, face_.pointCount);
-    return HandPoint(Triple(face_.positions, point, kNoValue), position);
+    return HandPoint(Triple(Model().positions, 3 * face_.firstPoint, point, kNoValue), position);
   }
   HRESULT GetPolygonPointCount(std::int32_t polygon, std::int32_t* count) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPolygonPointCount, count);
     if (!ValidPolygon(polygon)) return OutOfRange("SketchUpMesh::GetPolygonPointCount", polygon, 1, face_.polygonCount);
-    *count = static_cast<std::int32_t>(face_.PolygonSize(static_cast<std::size_t>(polygon) - 1));
+    const std::size_t p = face_.firstPolygon + static_cast<std::size_t>(polygon) - 1;
+    *count = static_cast<std::int32_t>(Model().polygonStarts[p + 1] - Model().polygonStarts[p]);
     return S_OK;
   }
   HRESULT GetPolygonPointIndex(std::int32_t polygon, std::int32_t corner, std::int32_t* point) override {
     TAVRIN_OPERATION(SketchUpMesh, GetPolygonPointIndex, point);
     if (!ValidPolygon(polygon)) return OutOfRange("SketchUpMesh::GetPolygonPointIndex", polygon, 1, face_.polygonCount);
-    const auto p = static_cast<std::size_t>(polygon) - 1;
-    const std::size_t corners = face_.PolygonSize(p);
+    const std::size_t p = face_.firstPolygon + static_cast<std::size_t>(polygon) - 1;
+    const auto& starts = Model().polygonStarts;
+    const std::size_t corners = starts[p + 1] - starts[p];
     if (corner < 1 || static_cast<std::size_t>(corner) > corners) {
       return OutOfRange("SketchUpMesh::GetPolygonPointIndex", corner, 1, corners);
     }
-    *point = static_cast<std::int32_t>(face_.corners[face_.PolygonStart(p) + static_cast<std::size_t>(corner) - 1]);
+    *point = Model().corners[starts[p] + static_cast<std::size_t>(corner) - 1];
     return S_OK;
   }
   HRESULT GetFrontUVQ(std::int32_t point, SketchUpPoint** uvq) override {
     TAVRIN_OPERATION(SketchUpMesh, GetFrontUVQ, uvq);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetFrontUVQ", point, 1, face_.pointCount);
-    return HandPoint(Triple(face_.frontUvq, point, kDefaultUvq), uvq);
+    return HandPoint(Triple(Model().frontUvq, face_.frontUvqAt, point, kDefaultUvq), uvq);
   }
   HRESULT GetBackUVQ(std::int32_t point, SketchUpPoint** uvq) override {
     TAVRIN_OPERATION(SketchUpMesh, GetBackUVQ, uvq);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetBackUVQ", point, 1, face_.pointCount);
-    return HandPoint(Triple(face_.backUvq, point, kDefaultUvq), uvq);
+    return HandPoint(Triple(Model().backUvq, face_.backUvqAt, point, kDefaultUvq), uvq);
   }
   HRESULT GetNormal(std::int32_t point, SketchUpVector** normal) override {
     TAVRIN_OPERATION(SketchUpMesh, GetNormal, normal);
     if (!ValidPoint(point)) return OutOfRange("SketchUpMesh::GetNormal", point, 1, face_.pointCount);
-    return HandVector(Triple(face_.normals, point, face_.faceNormal), normal);
+    return HandVector(Triple(Model().normals, face_.normalsAt, point, face_.faceNormal), normal);
   }
 
  private:
+  const SketchUpReader::Model& Model() const { return state_->model(); }
   bool ValidPoint(std::int32_t point) const { return point >= 1 && static_cast<std::size_t>(point) <= face_.pointCount; }
   bool ValidPolygon(std::int32_t polygon) const {
     return polygon >= 1 && static_cast<std::size_t>(polygon) <= face_.polygonCount;
   }
-  // The point's three values, or `fallback` when the face has none of that kind.
-  static std::array<double, 3> Triple(const NumberArray& values, std::int32_t point,
+  // The point's three values in `pool` from `at` (in doubles), or `fallback` when the face has none.
+  static std::array<double, 3> Triple(const NumberArray& pool, std::size_t at, std::int32_t point,
                                       const std::array<double, 3>& fallback) {
-    if (values.empty()) return fallback;
-    const double* v = values.data() + 3 * (static_cast<std::size_t>(point) - 1);
+    if (at == kAbsent) return fallback;
+    const double* v = pool.data() + at + 3 * (static_cast<std::size_t>(point) - 1);
     return {v[0], v[1], v[2]};
   }
   static constexpr std::array<double, 3> kDefaultUvq{0.0, 0.0, 1.0};
