@@ -34,7 +34,8 @@ void AppendNumber(std::string& out, double value) {
   out.append(buffer, end);
 }
 
-// A folder holding grid.skp (the description), grid.obj and the texture image, made once.
+// A folder holding the same textured grid as grid.skp (one face of all triangles), faces.skp (one
+// face per triangle) and grid.obj, with the texture image; made once.
 class GridFiles {
  public:
   GridFiles() {
@@ -62,6 +63,19 @@ class GridFiles {
         obj += "\nvt ", AppendNumber(obj, u), obj += ' ', AppendNumber(obj, v), obj += "\nvn 0 0 1\n";
       }
     }
+    std::string faces = R"({"materials": [{"name": "Grid", "texture": {"name": "grid.tga", "image": "grid.png"}}],)"
+                        R"( "entities": {"faces": [)";
+    const auto appendCorner = [](std::string& out, int index, bool uv) {
+      const int x = (index - 1) % kGrid, y = (index - 1) / kGrid;
+      out += '[';
+      if (uv) {
+        AppendNumber(out, static_cast<double>(x) / kGrid), out += ',', AppendNumber(out, static_cast<double>(y) / kGrid);
+      } else {
+        AppendNumber(out, x * 0.1), out += ',', AppendNumber(out, y * 0.1), out += ',';
+        AppendNumber(out, ((x * 7 + y * 13) % 17) * 0.01);
+      }
+      out += ']';
+    };
     bool first = true;
     for (int y = 0; y + 1 < kGrid; ++y) {
       for (int x = 0; x + 1 < kGrid; ++x) {
@@ -69,21 +83,36 @@ class GridFiles {
         for (const auto& t : {std::array<int, 3>{a, b, d}, std::array<int, 3>{a, d, c}}) {
           polygons += first ? "[" : ",[";
           first = false;
-          polygons += std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + "]";
-          obj += "f";
-          for (int i : t) obj += " " + std::to_string(i) + "/" + std::to_string(i) + "/" + std::to_string(i);
-          obj += "\n";
+          for (int k = 0; k < 3; ++k) (polygons += k > 0 ? "," : "") += std::to_string(t[k]);
+          polygons += ']';
+          obj += 'f';
+          for (int i : t) {
+            const std::string index = std::to_string(i);
+            for (int k = 0; k < 3; ++k) {
+              obj += k == 0 ? ' ' : '/';
+              obj += index;
+            }
+          }
+          obj += '\n';
+          faces += triangles_ > 0 ? "," : "";
+          faces += R"({"front":"Grid","points":[)";
+          for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], false);
+          faces += R"(],"normals":[[0,0,1],[0,0,1],[0,0,1]],"front_uvq":[)";
+          for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], true);
+          faces += R"(],"polygons":[[1,2,3]]})";
           ++triangles_;
         }
       }
     }
     skp += "], \"normals\": " + normals + "], \"front_uvq\": " + uvq + "], \"polygons\": " + polygons + "]}]}}";
     std::ofstream(folder_ + "grid.skp", std::ios::binary) << skp;
+    std::ofstream(folder_ + "faces.skp", std::ios::binary) << faces << "]}}";
     std::ofstream(folder_ + "grid.obj", std::ios::binary) << obj;
   }
   ~GridFiles() { std::filesystem::remove_all(folder_); }
 
   std::string Skp() const { return folder_ + "grid.skp"; }
+  std::string ManyFacesSkp() const { return folder_ + "faces.skp"; }
   std::string Obj() const { return folder_ + "grid.obj"; }
   long Triangles() const { return triangles_; }
 
@@ -105,8 +134,8 @@ ComPtr<SketchUpApplication> Application() {
   return QueryRaw<SketchUpApplication>(core.Get());
 }
 
-ComPtr<SketchUpDocument> Open(SketchUpApplication* application) {
-  const std::string path = Files().Skp();
+ComPtr<SketchUpDocument> Open(SketchUpApplication* application, bool manyFaces = false) {
+  const std::string path = manyFaces ? Files().ManyFacesSkp() : Files().Skp();
   const std::u16string wide(path.begin(), path.end());
   BstrHolder name(SysAllocString(wide.c_str()));
   ComPtr<SketchUpDocument> document;
@@ -180,11 +209,12 @@ void BM_OpenAndReadEverything(benchmark::State& state) {
   ComPtr<SketchUpApplication> application = Application();
   Files();
   for (auto _ : state) {
-    ComPtr<SketchUpDocument> document = Open(application.Get());
+    ComPtr<SketchUpDocument> document = Open(application.Get(), state.range(0) != 0);
     benchmark::DoNotOptimize(ReadAll(document.Get()));
   }
 }
-BENCHMARK(BM_OpenAndReadEverything)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 0: one face of all triangles; 1: one face per triangle.
+BENCHMARK(BM_OpenAndReadEverything)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AssimpObjSameTriangles(benchmark::State& state) {
   Files();
