@@ -41,7 +41,11 @@ HookState& State() {
   return state;
 }
 
-thread_local std::string lastFailure;
+// One for the process: the component serves one thread at a time, like the import that uses it.
+std::string& LastFailureText() {
+  static std::string text;
+  return text;
+}
 
 std::string HexStatus(HRESULT status) {
   char text[16];
@@ -110,9 +114,9 @@ HRESULT CheckRefusal(const GUID& iid) {
   return S_OK;
 }
 
-void SetLastFailure(std::string text) { lastFailure = std::move(text); }
+void SetLastFailure(std::string text) { LastFailureText() = std::move(text); }
 
-const std::string& LastFailure() { return lastFailure; }
+const std::string& LastFailure() { return LastFailureText(); }
 
 HRESULT Fail(HRESULT status, std::string text) {
   SetLastFailure(std::move(text));

@@ -84,7 +84,7 @@ HRESULT CheckHook(Operation operation);
 // S_OK, or the status a refusal asks QueryInterface for `iid` to answer.
 HRESULT CheckRefusal(const GUID& iid);
 
-// The description of the component's last failure on this thread (UTF-8).
+// The description of the component's last failure (UTF-8).
 void SetLastFailure(std::string text);
 const std::string& LastFailure();
 

@@ -458,7 +458,7 @@ struct SketchUpTextureWriterArg : IUnknown {
 
 // Offered through QueryInterface by objects that can describe why their last call failed (our own
 // interface; a component without it simply refuses the query). The text describes the last failed
-// call of the component on this thread.
+// call of the component.
 struct ComponentErrorInfo : IUnknown {
   static constexpr GUID kIid = MakeGuid("3f0b6c2e-8a51-4d7e-9c3a-5b1e2d4f6a70");
   static constexpr const char* kName = "ComponentErrorInfo";
