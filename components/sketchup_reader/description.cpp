@@ -394,7 +394,7 @@ class Builder final : public FaceSink {
     return model_->faces.size() - 1;
   }
 
-  void ReadFace(JsonValue& entry, const Path& at) {
+  void ReadFace(const JsonValue& entry, const Path& at) {
     ExpectKind(entry, Kind::kObject, at);
     CheckKeys(entry, {"points", "polygons", "normals", "front_uvq", "back_uvq", "front", "back", "hidden"}, at);
     Model& model = *model_;
