@@ -1,0 +1,77 @@
+#include "components/sketchup_reader/text.h"
+
+namespace Tavrin::SketchUpReader {
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char32_t code = 0xFFFD;
+    std::size_t length = 1;
+    if (byte < 0x80) {
+      code = byte;
+    } else if ((byte >> 5) == 0x6) {
+      length = 2;
+    } else if ((byte >> 4) == 0xE) {
+      length = 3;
+    } else if ((byte >> 3) == 0x1E) {
+      length = 4;
+    }
+    if (length > 1) {
+      if (i + length > text.size()) {
+        length = 1;
+      } else {
+        code = byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      }
+    }
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(code > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
+bool Utf16ToUtf8(std::u16string_view text, std::string* out) {
+  out->clear();
+  out->reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      return false;
+    }
+    if (code < 0x80) {
+      out->push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return true;
+}
+
+Com::HRESULT MakeBstr(std::u16string_view text, Com::BSTR* out) {
+  *out = text.size() < 0x40000000u ? Com::SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()))
+                                   : nullptr;
+  return *out != nullptr ? Com::S_OK : Com::E_OUTOFMEMORY;
+}
+
+}  // namespace Tavrin::SketchUpReader

@@ -1,0 +1,73 @@
+#pragma once
+// Drives the built SketchUp reader component through its interfaces: the application object,
+// descriptions written into a scratch folder, and short forms of the calls the tests make.
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/com.h"
+#include "platform/com/component_call.h"
+
+namespace Tavrin::Testing {
+
+// The application object of the built component, loaded through the loader once per process.
+Com::SketchUpDocumentCore* ComponentApplication();
+
+// A scratch folder removed with everything in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  const std::string& Path() const { return path_; }  // ends with '/'
+  // Writes `content` to `name` below the folder (creating its folders) and answers the full path.
+  std::string Write(const std::string& name, std::string_view content) const;
+  std::string Read(const std::string& name) const;  // "" when missing
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct OpenResult {
+  Com::HRESULT status = Com::E_FAIL;
+  std::string error;  // the component's description of the failure, without the file path
+  Com::ComPtr<Com::SketchUpDocument> document;
+};
+
+// Opens the description file at `path`.
+OpenResult OpenDescriptionFile(const std::string& path);
+// Writes `description` to model.skp in `folder` and opens it.
+OpenResult OpenDescription(const ScratchFolder& folder, std::string_view description);
+// As above for a description that must open; the test fails otherwise.
+Com::ComPtr<Com::SketchUpDocument> MustOpen(const ScratchFolder& folder, std::string_view description);
+
+// The top-level entities of a document, or the entities that `object` answers.
+Com::ComPtr<Com::SketchUpEntities> EntitiesOf(Com::IUnknown* object);
+
+enum class ItemKind { kFaces, kGroups, kInstances };
+std::int32_t CountOf(Com::SketchUpEntities* entities, ItemKind kind);
+// Item `index` of a collection, as the collection's typed interface.
+template <class Interface>
+Com::ComPtr<Interface> ItemOf(Com::SketchUpEntities* entities, ItemKind kind, std::int32_t index);
+
+Com::ComPtr<Com::SketchUpFace> FaceOf(Com::SketchUpEntities* entities, std::int32_t index);
+Com::ComPtr<Com::SketchUpGroup> GroupOf(Com::SketchUpEntities* entities, std::int32_t index);
+Com::ComPtr<Com::SketchUpComponentInstance> InstanceOf(Com::SketchUpEntities* entities, std::int32_t index);
+
+std::u16string TextOf(Com::BSTR text);
+std::u16string MaterialName(Com::SketchUpMaterial* material);
+// X, Y and Z of a point or vector.
+struct Xyz {
+  double x, y, z;
+  friend bool operator==(const Xyz&, const Xyz&) = default;
+};
+Xyz ValuesOf(Com::SketchUpPoint* point);
+Xyz ValuesOf(Com::SketchUpVector* vector);
+
+// A small valid PNG image (one pixel).
+std::string_view OnePixelPng();
+
+}  // namespace Tavrin::Testing
