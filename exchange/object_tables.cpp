@@ -1,5 +1,7 @@
 #include "exchange/object_tables.h"
 
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
 #include "model/core/resolve.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/polygons_table.h"
@@ -63,6 +65,8 @@ int CTavrinObjectTables::AddLightSource(CTavrinLightSource* lightSource, const C
   if (!lightSource) return 0;
   lightSourceMatrices.push_back(world);
   lightSources.push_back(lightSource);
+  CTavrinLight* light = ResolveAs<CTavrinLight>(lightSource->GetLightID());
+  if (light && seenLights.insert(light).second) lights.push_back(light);
   return static_cast<int>(lightSources.size()) - 1;
 }
 

@@ -7,6 +7,8 @@
 
 #include "exchange/object_tables.h"
 #include "exchange/tables_collector.h"
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
 #include "model/scene/transform_node.h"
 #include "tests/exchange/exchange_fixtures.h"
 
@@ -111,6 +113,29 @@ TEST(TablesCollector, ClearEmptiesTheRecordAndCopiesAreDeep) {
   CTavrinTablesCollector collector(&tables);
   CTavrinMatrix world;
   EXPECT_FALSE(collector.Apply(nullptr, world, 0));
+}
+
+TEST(TablesCollector, ListsEachLightOnceAndEveryVisibleLightSource) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinLight* lamp = CTavrinLight::Create(document, u"CTavrinBasicPointLight");
+  CTavrinLightSource* left = CTavrinLightSource::Create(document);
+  CTavrinLightSource* right = CTavrinLightSource::Create(document);
+  CTavrinLightSource* hidden = CTavrinLightSource::Create(document);
+  CTavrinLightSource* dark = CTavrinLightSource::Create(document);  // places no light
+  for (CTavrinLightSource* source : {left, right, hidden}) source->SetLight(lamp);
+  right->SetTransform(Testing::MakeTransform(document, CTavrinMatrix::Translation(4, 0, 0)));
+  hidden->SetHidden(true);
+
+  CTavrinObjectTables tables;
+  CollectObjectTables(document, tables, CTavrinMatrix());
+
+  EXPECT_EQ(tables.lightSources, (std::vector<CTavrinLightSource*>{left, right, dark}));
+  EXPECT_EQ(tables.lights, (std::vector<CTavrinLight*>{lamp}));
+  ASSERT_EQ(tables.lightSourceMatrices.size(), 3u);
+  EXPECT_EQ(tables.lightSourceMatrices[1](0, 3), 4.0);
+  EXPECT_TRUE(tables.objects.empty());
+  EXPECT_EQ(tables.AddLightSource(nullptr, CTavrinMatrix()), 0);
+  EXPECT_EQ(tables.lightSources.size(), 3u);
 }
 
 }  // namespace
