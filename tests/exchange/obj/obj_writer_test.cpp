@@ -14,6 +14,7 @@
 #include "exchange/obj/obj_writer.h"
 #include "model/materials/basic_general_material.h"
 #include "tests/exchange/exchange_fixtures.h"
+#include "tests/support/document_checks.h"
 
 namespace Tavrin {
 namespace {
@@ -127,6 +128,13 @@ TEST_F(ObjWriterTest, WritesTheSmallSceneExactly) {
   ASSERT_TRUE(writer.Write(document, Path("scene.obj"), root, 0));
   EXPECT_EQ(ReadFile(root_ / "scene.obj"), kSmallSceneObj);
   EXPECT_EQ(ReadFile(root_ / "scene.mtl"), kSmallSceneMtl);
+  // The normals it computed and the triangle it appended leave the document sound.
+  EXPECT_TRUE(Testing::DocumentIsConsistent(document));
+
+  // A second write through the same writer gives the same files.
+  ASSERT_TRUE(writer.Write(document, Path("scene.obj"), root, 0));
+  EXPECT_EQ(ReadFile(root_ / "scene.obj"), kSmallSceneObj);
+  EXPECT_EQ(ReadFile(root_ / "scene.mtl"), kSmallSceneMtl);
 }
 
 TEST_F(ObjWriterTest, WritesTheSameBytesUnderAGermanLocale) {
@@ -153,6 +161,19 @@ TEST_F(ObjWriterTest, GroupsOffLeavesOnlyTheMaterialSwitches) {
   const std::string text = ReadFile(root_ / "scene.obj");
   EXPECT_EQ(text.find("\ng "), std::string::npos);
   EXPECT_NE(text.find("\nusemtl Brick\nf 1/1/1 2/2/2 3/3/3 \n"), std::string::npos);
+}
+
+TEST_F(ObjWriterTest, FacesWithoutWrittenPositionsAreLeftOut) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  // Polygons but no vertices: its faces could only refer to the next object's positions.
+  AddMeshObject(document, {}, {{0, 1, 2}});
+  AddTriangleObject(document, AddMaterial(document, u"Kept"));
+  CTavrinObjWriter writer;
+  ASSERT_TRUE(writer.Write(document, Path("scene.obj"), nullptr, 0));
+  const std::string text = ReadFile(root_ / "scene.obj");
+  const std::string faces = text.substr(text.find("\n\ng "));
+  EXPECT_EQ(faces, "\n\ng Kept\n\nusemtl Kept\nf 1//1 2//2 3//3 \n");
+  EXPECT_TRUE(Testing::DocumentIsConsistent(document));
 }
 
 // The "newmtl" names of the MTL text after the prototype's block, in order.
