@@ -4,6 +4,10 @@
 
 namespace Tavrin {
 
+double CTavrinProjectionMatrix::AspectRatio(unsigned width, unsigned height) {
+  return height == 0 ? 1.0 : static_cast<double>(width) / static_cast<double>(height);
+}
+
 bool CTavrinProjectionMatrix::Save(CTavrinArchiveBase& archive) const {
   for (double value : window) {
     if (!archive.WriteDouble(value)) return false;

@@ -23,6 +23,10 @@ struct CTavrinProjectionMatrix {
   bool flag = false;
   CTavrinMatrix matrix;
 
+  // The aspect of a view `width` x `height` pixels, divided as doubles (1280 x 720 gives
+  // 1.7777777777777777); a height of 0 gives 1, never an infinite or NaN aspect.
+  static double AspectRatio(unsigned width, unsigned height);
+
   bool Save(CTavrinArchiveBase& archive) const;
   bool Load(CTavrinArchiveBase& archive);
 };

@@ -15,9 +15,9 @@ class CTavrinArchiveBase;
 // - New: up (0, 1, 0), position (0, 0, 1), direction (0, 0, -1).
 // - SetUp and SetDirection normalise (CTavrin3DVertex::Normalize) unless the squared length lies
 //   strictly between 0.999999999 and 1.000000001; LookAt stores the up vector as given.
-// - Degenerate look-at: when LookAt leaves the up vector parallel to the viewing direction (looking
-//   straight along it or against it, eye on the target, a zero up vector), the view would be
-//   singular. The up vector then becomes a unit vector perpendicular to the direction: of the world
+// - Degenerate look-at: when LookAt leaves the up vector parallel to the viewing direction (the sine
+//   of their angle below 1e-9: looking straight along it or against it, eye on the target, a zero up
+//   vector), the view would be singular. The up vector then becomes a unit vector perpendicular to the direction: of the world
 //   axes Y, Z, X the first one least aligned with the direction, with its part along the direction
 //   removed. Looking straight down or up the Z axis therefore gives up +Y, along the Y axis up +Z.
 //   Every other result is exactly the plain computation's.

@@ -70,6 +70,14 @@ TEST(Camera, CreateGivesADefaultPlacementAndMakesTheCameraTheDefault) {
                                                          ArchiveValue::Double(45.0), ArchiveValue::Int(0)}));
 }
 
+TEST(ProjectionMatrix, AspectRatioDividesAsDoublesAndRefusesAZeroHeight) {
+  EXPECT_EQ(CTavrinProjectionMatrix::AspectRatio(1280, 720), 1280.0 / 720.0);
+  EXPECT_EQ(CTavrinProjectionMatrix::AspectRatio(720, 1280), 0.5625);
+  EXPECT_EQ(CTavrinProjectionMatrix::AspectRatio(4000000000u, 1), 4000000000.0);
+  EXPECT_EQ(CTavrinProjectionMatrix::AspectRatio(1280, 0), 1.0);
+  EXPECT_EQ(CTavrinProjectionMatrix::AspectRatio(0, 0), 1.0);
+}
+
 TEST(ViewMatrix, DefaultViewIsTheTranslationByOneAlongZ) {
   const CTavrinViewMatrix view;
   EXPECT_EQ(view.ComputeViewMatrix().GetXform(), CTavrinMatrix::Translation(0, 0, -1).GetXform());
