@@ -6,6 +6,7 @@
 
 #include "app/application_gui_handler_default_dialog.h"
 #include "app/application_gui_handler_default_widget.h"
+#include "app/cameras_manager_gui.h"
 #include "exchange/rendering_info.h"
 
 CTavrinApplicationGuiHandler::CTavrinApplicationGuiHandler(Tavrin::CTavrinString organisation,
@@ -46,6 +47,21 @@ QWidget* CTavrinApplicationGuiHandler::GetWidget() {
 }
 
 Tavrin::CTavrinRenderingInfo* CTavrinApplicationGuiHandler::GetRenderingInfo() { return renderingInfo_; }
+
+bool CTavrinApplicationGuiHandler::ShowCamerasManager(std::vector<Tavrin::CTavrinCamera*>& cameras,
+                                                      Tavrin::CTavrinCamera* activeView) {
+  TavrinCamerasManagerGui dialog(nullptr);
+  dialog.SetCameras(cameras);
+  cameras.clear();
+  if (dialog.exec() == QDialog::Rejected) return false;
+  if (dialog.IsExportActive()) {
+    // A caller without an active view gets no null entry to trip over.
+    if (activeView != nullptr) cameras.push_back(activeView);
+  } else {
+    dialog.GetSelectedCameras(cameras);
+  }
+  return true;
+}
 
 void CTavrinApplicationGuiHandler::LoadSettings() {}
 

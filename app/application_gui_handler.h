@@ -2,12 +2,15 @@
 // CTavrinApplicationGuiHandler: runs an options dialog: loads the options, shows the dialog modally,
 // stores the options when it is accepted.
 
+#include <vector>
+
 #include "model/core/string.h"
 
 class QDialog;
 class QWidget;
 
 namespace Tavrin {
+class CTavrinCamera;
 class CTavrinRenderingInfo;
 }
 
@@ -36,6 +39,11 @@ class CTavrinApplicationGuiHandler {
   // Made on the first call without a parent; every later call answers the same widget.
   virtual QWidget* GetWidget();
   virtual Tavrin::CTavrinRenderingInfo* GetRenderingInfo();
+  // Runs the cameras manager on the cameras of `cameras` (null entries left out) and hands the
+  // choice back in `cameras`: the ticked cameras in the order shown, renamed as shown, or the
+  // active-view camera alone when the user chose the active view (nothing when `activeView` is
+  // null). False, and `cameras` empty, when the dialog was closed without a choice.
+  virtual bool ShowCamerasManager(std::vector<Tavrin::CTavrinCamera*>& cameras, Tavrin::CTavrinCamera* activeView);
   virtual void LoadSettings();
   virtual void SaveSettings();
   virtual void OnRejected();

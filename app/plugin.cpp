@@ -1,10 +1,13 @@
 #include "app/plugin.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <string_view>
 
 #include "app/plugin_about_dlg.h"
 #include "app/process_lifetime.h"
+#include "app/qstring_conversion.h"
+#include "model/core/document.h"
 
 namespace Tavrin {
 
@@ -41,8 +44,24 @@ int CTavrinPlugin::Run(int argc, char** argv, CTavrinString filter) {
   return 0;
 }
 
-// The generic import-and-export flow is not available yet; the SketchUp plug-in has its own.
-CTavrinString CTavrinPlugin::ProcessFile(int, char**, CTavrinString) { return CTavrinString(); }
+CTavrinString CTavrinPlugin::ProcessFile(int argc, char** argv, CTavrinString filter) {
+  if (argc < 2) return CTavrinString();
+  const CTavrinString inputPath = argc > 2 ? CTavrinString(argv[2]) : CTavrinString();
+  CTavrinString outputPath = argc > 3 ? CTavrinString(argv[3]) : CTavrinString();
+  if (outputPath.IsEmpty()) {
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export File"), QString(), ToQString(filter));
+    if (!chosen.isEmpty()) outputPath = FromQString(chosen);
+  }
+  if (outputPath.IsEmpty()) return CTavrinString();
+
+  // The document stays in the registry until the process ends; what went wrong is the importer's
+  // to report.
+  CTavrinDocument* document = ImportFile(inputPath);
+  if (document == nullptr) return CTavrinString();
+  document->NormalizeSceneGraph();
+  ExportScene(document, outputPath, CreateRenderingInfo());
+  return outputPath;
+}
 
 void CTavrinPlugin::OnFileProcessed(CTavrinString, bool) {}
 

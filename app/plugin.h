@@ -37,7 +37,11 @@ class CTavrinPlugin {
   virtual void StringHook(QString text) = 0;
   // The exit code: -1 when no mode is given or a conversion mode converted nothing, else 0.
   virtual int Run(int argc, char** argv, CTavrinString filter);
-  // The output path of the conversion, or an empty text when nothing was converted.
+  // The output path of the conversion, or an empty text when nothing was converted. Serves the
+  // command line <program> <mode> [<input path> [<output path>]]: without an output path it asks for
+  // one in a save dialog ("Export File", `filter` as its file-type filter); then imports the input,
+  // normalises the document's scene graph and exports it with CreateRenderingInfo's options. Empty
+  // when the dialog is cancelled or the import answers null; the export's outcome is not looked at.
   virtual CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter);
   virtual void OnFileProcessed(CTavrinString path, bool flag);
   // The caller does not free the answer; null when the plug-in has no export options.

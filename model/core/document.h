@@ -149,6 +149,25 @@ class CTavrinDocument {
   // OrientNormalsToPolygons); answers the normals tables negated or made.
   std::vector<CTavrinVerticiesNormalsTable*> FixNormalsOrientation();
 
+  // Scene-graph normalisation (model/scene/scene_graph_normalisation.cpp).
+  //
+  // Brings the graph into part-and-assembly shape: every 3D object below a Part node (objects
+  // without a parent go below one new Part transform node), every node above a part or a document
+  // instance an Assembly, assemblies wrapping one child under a default name dissolved into it, and
+  // transform nodes that lead to no geometry taken out. Nothing is deleted: a node taken out is
+  // detached and hidden. Runs once: nothing when the normalised flag is set, which it sets first;
+  // instanced documents not yet normalised are normalised on the way.
+  void NormalizeSceneGraph();
+  // For an Assembly node (anything else, null included, changes nothing): without children it is
+  // detached and hidden; with exactly one child and a default name stem (empty, "3DGeom",
+  // "Assembly" or "Transform" before the last '~') the child takes the node's placement and its
+  // parent, and the node is detached and hidden. A child whose transform other nodes use too gets a
+  // copy of it first, so that they stay where they are.
+  void CollapseAssemblyNode(CTavrinSceneNode* node);
+  // For each visible transform node from position 0: a Part without children, and any node neither
+  // Part nor Assembly, is detached and hidden, and its Assembly ancestors are collapsed in turn.
+  void RemoveEmptyTransformNodes();
+
   bool IsNormalised() const { return normalised_; }
   void SetNormalised(bool normalised) { normalised_ = normalised; }
 
