@@ -47,12 +47,11 @@ unsigned SizeOf(const Table* table) {
 bool RunsAgainstNormal(const CTavrinVerticiesTable& vertices, const CTavrinVerticiesNormalsTable& normals,
                        const CTavrinPolygonIndices& corners) {
   // Each Get may overwrite the element the previous one answered: copy at once.
-  const CTavrin3DVertex a = vertices.GetVertex(static_cast<unsigned>(corners[0]));
-  const CTavrin3DVertex b = vertices.GetVertex(static_cast<unsigned>(corners[1]));
-  const CTavrin3DVertex c = vertices.GetVertex(static_cast<unsigned>(corners[2]));
-  const CTavrin3DVertex n = normals.GetVertex(static_cast<unsigned>(corners[0]));
-  const CTavrin3DVertex turn = CTavrin3DVertex::CrossProduct(b - a, c - b);
-  return turn.X() * n.X() + turn.Y() * n.Y() + turn.Z() * n.Z() < 0.0;
+  const Platform::Vector3d a = vertices.GetVertex(static_cast<unsigned>(corners[0])).Point();
+  const Platform::Vector3d b = vertices.GetVertex(static_cast<unsigned>(corners[1])).Point();
+  const Platform::Vector3d c = vertices.GetVertex(static_cast<unsigned>(corners[2])).Point();
+  const Platform::Vector3d n = normals.GetVertex(static_cast<unsigned>(corners[0])).Point();
+  return Platform::Dot(Platform::Cross(b - a, c - b), n) < 0.0;
 }
 
 }  // namespace
@@ -133,6 +132,8 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
     if (const CTavrinPolygon* polygon = tables.polygons->GetPolygon(p)) cornerCount += polygon->indices.Size();
   }
   mesh->ReservePolygons(static_cast<int>(polygonCount), static_cast<int>(cornerCount));
+  materials->GetIndexArray().Reserve(static_cast<int>(polygonCount));
+  textures->GetIndexArray().Reserve(static_cast<int>(polygonCount));
   for (unsigned p = 0; p < polygonCount; ++p) {
     // Every polygon gets its per-polygon entries, so that they stay in step with the polygons; one
     // without corners is left out of the file together with them.
