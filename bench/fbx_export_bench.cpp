@@ -53,8 +53,8 @@ void Untrack(void* p) {
 void* operator new(std::size_t size) { return Track(std::malloc(size ? size : 1)); }
 void* operator new[](std::size_t size) { return Track(std::malloc(size ? size : 1)); }
 void* operator new(std::size_t size, std::align_val_t align) {
-  return Track(std::aligned_alloc(static_cast<std::size_t>(align),
-                                  (size + static_cast<std::size_t>(align) - 1) & ~(static_cast<std::size_t>(align) - 1)));
+  const std::size_t alignment = static_cast<std::size_t>(align);
+  return Track(std::aligned_alloc(alignment, (size + alignment - 1) & ~(alignment - 1)));
 }
 void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
 void operator delete(void* p) noexcept { Untrack(p); }

@@ -67,8 +67,11 @@ class CTavrinFBXWriterHandler : public CTavrinWriter {
 
   bool BuildMesh(CTavrin3DObject* object, CTavrinTransform* root);
   bool BuildMarker(CTavrinSceneNode* node, CTavrinTransform* root);
-  // Creates the node named `name` with `attribute`, sets its local transform from the scene node's
-  // matrix and records it.
+  bool BuildCamera(CTavrinCamera* camera, CTavrinTransform* root);
+  // A light source without a light, or with a light of no known kind, is written as a marker.
+  bool BuildLight(CTavrinLightSource* source, CTavrinTransform* root);
+  // Creates the node named `name`, sets its local transform from the scene node's matrix and records
+  // it.
   Platform::Fbx::Node* CreateNode(CTavrinSceneNode* sceneNode, const std::string& name, CTavrinTransform* root);
   void FillMesh(Platform::Fbx::Mesh* mesh, Platform::Fbx::Node* node, CTavrin3DObject* object);
 

@@ -2,6 +2,11 @@
 // visible scene node, placed by its local matrix.
 
 #include "exchange/fbx/fbx_writer_handler.h"
+#include "model/cameras_lights/basic_light.h"
+#include "model/cameras_lights/basic_light_kinds.h"
+#include "model/cameras_lights/camera.h"
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
 #include "model/core/document.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/polygons_table.h"
@@ -45,6 +50,12 @@ bool CTavrinFBXWriterHandler::BuildNodes(CTavrinDocument* document, CTavrinTrans
         }
         break;
       }
+      case EntityType::kCamera:
+        BuildCamera(static_cast<CTavrinCamera*>(node), root);
+        break;
+      case EntityType::kLightSource:
+        BuildLight(static_cast<CTavrinLightSource*>(node), root);
+        break;
       default:
         BuildMarker(node, root);
         break;
@@ -87,6 +98,47 @@ bool CTavrinFBXWriterHandler::BuildMarker(CTavrinSceneNode* sceneNode, CTavrinTr
   const std::string name = UniqueName(markerNameTable_, *sceneNode->GetName(), u"Group");
   auto* marker = manager_->Create<Fbx::Marker>(name);
   CreateNode(sceneNode, name, root)->SetNodeAttribute(marker);
+  return true;
+}
+
+bool CTavrinFBXWriterHandler::BuildCamera(CTavrinCamera* camera, CTavrinTransform* root) {
+  const std::string name = UniqueName(cameraNameTable_, *camera->GetName(), u"Camera");
+  auto* attribute = manager_->Create<Fbx::Camera>(name);
+  Fbx::Node* node = CreateNode(camera, name, root);
+  // The file's cameras look along +X, ours along -Z: the post-rotation turns the one onto the other.
+  node->SetRotationActive(true);
+  node->SetPostRotation({0.0, -90.0, 0.0});
+  node->SetNodeAttribute(attribute);
+  attribute->SetFieldOfView(camera->GetFieldOfView());
+  attribute->SetNearPlane(0.001);
+  return true;
+}
+
+bool CTavrinFBXWriterHandler::BuildLight(CTavrinLightSource* source, CTavrinTransform* root) {
+  const CTavrinLight* light = source->GetLight();
+  const CTavrinBasicLight* basic = light ? light->GetBasicLight() : nullptr;
+  if (!basic) return BuildMarker(source, root);
+  const std::string name = UniqueName(lightNameTable_, *source->GetName(), u"Light");
+  auto* attribute = manager_->Create<Fbx::Light>(name);
+  Fbx::Node* node = CreateNode(source, name, root);
+  // The file's lights shine along -Y, ours along -Z: the post-rotation turns the one onto the other.
+  // Unlike cameras, lights do not switch rotation on.
+  node->SetPostRotation({-90.0, 0.0, 0.0});
+  node->SetNodeAttribute(attribute);
+  const CTavrinString kind = basic->GetClassName();
+  if (kind == CTavrinString(CTavrinBasicDirectionalLight::kClassName) ||
+      kind == CTavrinString(CTavrinBasicSunLight::kClassName)) {
+    attribute->SetLightType(Fbx::LightType::Directional);
+  } else if (kind == CTavrinString(CTavrinBasicSpotLight::kClassName)) {
+    attribute->SetLightType(Fbx::LightType::Spot);
+    attribute->SetConeAngle(static_cast<const CTavrinBasicSpotLight*>(basic)->GetConeAngle());
+  } else {
+    // Point, area and IES lights.
+    attribute->SetLightType(Fbx::LightType::Point);
+  }
+  const CTavrinColor& color = basic->GetColor();
+  attribute->SetColor({color.r, color.g, color.b});
+  attribute->SetIntensity(basic->GetPower());
   return true;
 }
 
