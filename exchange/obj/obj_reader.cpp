@@ -226,29 +226,62 @@ void ObjParser::ReadTextureCoordinate(std::string_view values) {
   fileCoordinates_.push_back(count > 0 && IsFinite(coordinate) ? coordinate : kMissingCoordinate);
 }
 
+enum class CornerForm { kPosition, kPositionTexture, kPositionNormal, kAll };
+
+// The usual corners, "12/12/12", "12//12", "12/12" and "12" with numbers of one to nine digits, which
+// the scanf forms read the same way; `numbers` gets position, texture and normal number in that
+// order. False for anything else (signs, long numbers, other text), which the general path reads.
+bool ReadPlainCorner(std::string_view token, int numbers[3], CornerForm& form) {
+  std::size_t pos = 0;
+  const auto number = [&token, &pos](int& value) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9' && pos - start < 9) {
+      value = value * 10 + (token[pos++] - '0');
+    }
+    return pos > start && (pos == token.size() || token[pos] < '0' || token[pos] > '9');
+  };
+  if (!number(numbers[0])) return false;
+  form = CornerForm::kPosition;
+  if (pos == token.size()) return true;
+  if (token[pos++] != '/') return false;
+  if (pos < token.size() && token[pos] == '/') {
+    ++pos;
+    form = CornerForm::kPositionNormal;
+    return number(numbers[2]) && pos == token.size();
+  }
+  if (!number(numbers[1])) return false;
+  form = CornerForm::kPositionTexture;
+  if (pos == token.size()) return true;
+  if (token[pos++] != '/') return false;
+  form = CornerForm::kAll;
+  return number(numbers[2]) && pos == token.size();
+}
+
 bool ObjParser::ReadCorner(std::string_view token, Corner& corner) const {
   int numbers[3];
-  int position = 0;
-  corner.hasCoordinate = corner.hasNormal = false;
-  if (ObjFormat::ScanIntegers(token, "%d/%d/%d", numbers) == 3) {
-    position = numbers[0];
-    corner.coordinate = ResolveObjIndex(numbers[1], static_cast<std::int64_t>(fileCoordinates_.size()));
-    corner.normal = ResolveObjIndex(numbers[2], static_cast<std::int64_t>(fileNormals_.size()));
-    corner.hasCoordinate = corner.hasNormal = true;
-  } else if (ObjFormat::ScanIntegers(token, "%d//%d", numbers) == 2) {
-    position = numbers[0];
-    corner.normal = ResolveObjIndex(numbers[1], static_cast<std::int64_t>(fileNormals_.size()));
-    corner.hasNormal = true;
-  } else if (ObjFormat::ScanIntegers(token, "%d/%d", numbers) == 2) {
-    position = numbers[0];
-    corner.coordinate = ResolveObjIndex(numbers[1], static_cast<std::int64_t>(fileCoordinates_.size()));
-    corner.hasCoordinate = true;
-  } else if (ObjFormat::ScanIntegers(token, "%d", numbers) == 1) {
-    position = numbers[0];
-  } else {
-    return false;  // not a corner at all
+  CornerForm form;
+  if (!ReadPlainCorner(token, numbers, form)) {
+    if (ObjFormat::ScanIntegers(token, "%d/%d/%d", numbers) == 3) {
+      form = CornerForm::kAll;
+    } else if (ObjFormat::ScanIntegers(token, "%d//%d", numbers) == 2) {
+      numbers[2] = numbers[1];
+      form = CornerForm::kPositionNormal;
+    } else if (ObjFormat::ScanIntegers(token, "%d/%d", numbers) == 2) {
+      form = CornerForm::kPositionTexture;
+    } else if (ObjFormat::ScanIntegers(token, "%d", numbers) == 1) {
+      form = CornerForm::kPosition;
+    } else {
+      return false;  // not a corner at all
+    }
   }
-  corner.position = ResolveObjIndex(position, positionsRead_);
+  corner.hasCoordinate = form == CornerForm::kAll || form == CornerForm::kPositionTexture;
+  corner.hasNormal = form == CornerForm::kAll || form == CornerForm::kPositionNormal;
+  if (corner.hasCoordinate) {
+    corner.coordinate = ResolveObjIndex(numbers[1], static_cast<std::int64_t>(fileCoordinates_.size()));
+  }
+  if (corner.hasNormal) corner.normal = ResolveObjIndex(numbers[2], static_cast<std::int64_t>(fileNormals_.size()));
+  corner.position = ResolveObjIndex(numbers[0], positionsRead_);
   return corner.position >= 0 && corner.position < positionsRead_;
 }
 
