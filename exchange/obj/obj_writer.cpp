@@ -1,0 +1,347 @@
+#include "exchange/obj/obj_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "exchange/obj/obj_number_format.h"
+#include "exchange/object_tables.h"
+#include "exchange/tables_collector.h"
+#include "model/core/document.h"
+#include "model/geometry/3d_vertex.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
+#include "model/materials/basic_general_material.h"
+#include "model/materials/material.h"
+#include "model/scene/transform.h"
+
+namespace Tavrin {
+
+namespace {
+
+using ObjFormat::AppendNumber;
+using ObjFormat::AppendUnsigned;
+
+constexpr const char* kHeaderLine = "# Written by Tavrin, https://www.tavrin3d.com/ \n";
+constexpr const char* kObjOpenError = "couldn't open The Supplied .obj File for writing";
+constexpr const char* kMtlOpenError = "couldn't open The .mtl File for writing";
+constexpr const char* kSamePathError = "couldn't write The Supplied .obj File: it is The .mtl File";
+constexpr const char* kObjWriteError = "couldn't write The Supplied .obj File";
+constexpr const char* kMtlWriteError = "couldn't write The .mtl File";
+
+// The name as the OBJ and MTL readers will read it back: they end a line at CR or LF, continue it
+// after a final '\', turn tabs into spaces, runs of spaces into one and trim the line's end (a name
+// starts after the keyword's single space). ':', '<' and '>' are not wanted in names either.
+CTavrinString NormaliseMaterialName(const CTavrinString& name) {
+  std::u16string text;
+  text.reserve(name.Wide().size());
+  for (char16_t c : name.Wide()) {
+    if (c == u'\t') {
+      c = u' ';
+    } else if (c == u':' || c == u'<' || c == u'>' || c < 0x20 || c == 0x7F) {
+      c = u'_';
+    }
+    if (c == u' ' && (text.empty() || text.back() == u' ')) continue;
+    text.push_back(c);
+  }
+  if (!text.empty() && text.back() == u' ') text.pop_back();
+  if (!text.empty() && text.back() == u'\\') text.back() = u'_';
+  return CTavrinString(std::move(text));
+}
+
+void AppendPoint(std::string& out, const char* keyword, double x, double y, double z) {
+  out += keyword;
+  AppendNumber(out, x);
+  out += ' ';
+  AppendNumber(out, y);
+  out += ' ';
+  AppendNumber(out, z);
+  out += '\n';
+}
+
+void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color) {
+  out += keyword;
+  AppendNumber(out, color.r);
+  out += ' ';
+  AppendNumber(out, color.g);
+  out += ' ';
+  AppendNumber(out, color.b);
+  out += ' ';
+  AppendNumber(out, color.a);
+  out += '\n';
+}
+
+// Opens an existing file for writing after emptying it; -1 when there is none or it cannot be opened.
+int OpenExistingForRewrite(const std::string& path) {
+  return ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+}
+
+}  // namespace
+
+bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root, int) {
+  if (!document) return false;
+  CTavrinMatrix world;
+  if (root) world = root->GetMatrix();
+  document->ComputeAllVertexNormals(false);
+  if (!WriteObjFiles(std::move(path))) return false;
+
+  CTavrinObjectTables tables;
+  CollectObjectTables(document, tables, world);
+  AssignMaterialNames(tables);
+  WriteMtlFile(tables);
+  WriteVertices(tables);
+  WriteNormals(tables);
+  WriteTextureCoordinates(tables);
+  WriteGroupsAndFaces(tables);
+
+  const bool objWritten = objFile_.Close();
+  const bool mtlWritten = mtlFile_.Close();
+  if (!objWritten || !mtlWritten) {
+    LogError(objWritten ? kMtlWriteError : kObjWriteError);
+    return false;
+  }
+  return true;
+}
+
+bool CTavrinObjWriter::WriteObjFiles(CTavrinString path) {
+  if (path.IsEmpty()) return false;
+  if (path.GetExtension().IsEmpty()) path.ReplaceExtension(u"obj");
+  CTavrinString mtlPath = path;
+  mtlPath.ReplaceExtension(u"mtl");
+  CTavrinString mtlName = mtlPath;
+  mtlName.StripDirectory();
+  objPath_ = path;
+
+  // An OBJ path ending in ".mtl" would have both files written into one.
+  if (mtlPath == path) {
+    LogError(kSamePathError);
+    return false;
+  }
+  if (!objFile_.Open(path.ToUtf8())) {
+    LogError(kObjOpenError);
+    return false;
+  }
+  if (!mtlFile_.Open(mtlPath.ToUtf8())) {
+    LogError(kMtlOpenError);
+    objFile_.Close();
+    return false;
+  }
+  std::string& out = objFile_.Buffer();
+  out += kHeaderLine;
+  out += "mtllib ";
+  out += mtlName.ToUtf8();
+  out += '\n';
+  return true;
+}
+
+void CTavrinObjWriter::LogError(const char* message) const {
+  const std::string besideOutput = (objPath_.GetDirectory(u'/') + CTavrinString(u"error_log.txt")).ToUtf8();
+  int fd = OpenExistingForRewrite(besideOutput);
+  if (fd < 0) fd = OpenExistingForRewrite("error_log.txt");
+  if (fd < 0) return;
+  const std::size_t length = std::strlen(message);
+  // The writer's answer already tells the failure; a log that cannot take the text changes nothing.
+  [[maybe_unused]] const ssize_t written = ::write(fd, message, length);
+  ::close(fd);
+}
+
+void CTavrinObjWriter::AssignMaterialNames(const CTavrinObjectTables& tables) {
+  materialNames_.clear();
+  nameUseCounts_.clear();
+  for (CTavrinMaterial* material : tables.materials) {
+    if (!material) continue;
+    CTavrinString name = NormaliseMaterialName(*material->GetName());
+    if (name.IsEmpty()) name = CTavrinString(u"material");
+    auto used = nameUseCounts_.find(name);
+    if (used == nameUseCounts_.end()) {
+      nameUseCounts_.emplace(name, 1);
+    } else {
+      for (;;) {
+        ++used->second;
+        CTavrinString candidate = name + u'_' + CTavrinString(used->second);
+        if (nameUseCounts_.emplace(candidate, 1).second) {
+          name = std::move(candidate);
+          break;
+        }
+      }
+    }
+    materialNames_[material] = name;
+  }
+}
+
+CTavrinString CTavrinObjWriter::GetMaterialName(CTavrinMaterial* material) const {
+  if (!material) return CTavrinString();
+  const auto entry = materialNames_.find(material);
+  return entry != materialNames_.end() ? entry->second : material->GetKey();
+}
+
+void CTavrinObjWriter::WriteMtlFile(const CTavrinObjectTables& tables) {
+  for (CTavrinMaterial* material : tables.materials) {
+    if (!material) continue;
+    std::unique_ptr<CTavrinBasicGeneralMaterial> converted;
+    const auto* general = dynamic_cast<const CTavrinBasicGeneralMaterial*>(material->GetBasicMaterial());
+    if (!general) {
+      converted.reset(material->GetBasicMaterial()->ToGeneralMaterial());
+      general = converted.get();
+    }
+    std::string& out = mtlFile_.Buffer();
+    out += "\nnewmtl ";
+    out += GetMaterialName(material).ToUtf8();
+    out += '\n';
+    if (general) {
+      AppendColor(out, "Kd ", general->GetDiffuseColor());
+      AppendColor(out, "Ka ", general->GetAmbientColor());
+      AppendColor(out, "Ks ", general->GetSpecularColor());
+      out += "d ";
+      AppendNumber(out, general->GetAlpha());
+      out += '\n';
+      const CTavrinTexture& texture = general->GetDiffuseTexture();
+      if (!texture.GetFileName().IsEmpty()) {
+        std::string texturePath = texture.ResolveFilePath().ToUtf8();
+        std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
+        out += "map_Kd ";
+        out += texturePath;
+        out += '\n';
+      }
+    }
+    mtlFile_.Flush();
+  }
+}
+
+void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
+  for (std::size_t i = 0; i < tables.objects.size(); ++i) {
+    const CTavrinVerticiesTable* table = tables.verticesTables[i];
+    if (!table || table->GetSize() == 0) continue;
+    const CTavrinMatrix& world = tables.objectMatrices[i];
+    const bool identity = world.IsIdentity();
+    std::string& out = objFile_.Buffer();
+    for (int x : tables.usedVertexIndices[i]) {
+      CTavrin3DVertex vertex(table->GetVertex(static_cast<unsigned>(x)));
+      if (!identity) vertex.Transform(world);
+      AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z());
+      objFile_.FlushIfFull();
+    }
+  }
+}
+
+void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
+  for (std::size_t i = 0; i < tables.objects.size(); ++i) {
+    const CTavrinVerticiesNormalsTable* table = tables.normalsTables[i];
+    if (!table || table->GetSize() == 0) continue;
+    const CTavrinMatrix& world = tables.objectMatrices[i];
+    const bool identity = world.IsIdentity();
+    CTavrinMatrix normalMatrix;
+    if (!identity) {
+      normalMatrix = world.GetInverse().GetTransposed();
+      // A mirroring placement turns the normals back, so that they agree with the faces, whose
+      // winding the mirror turns as well.
+      if (normalMatrix.GetXform().Determinant() < 0.0) normalMatrix = normalMatrix * CTavrinMatrix::Scaling(-1, -1, -1);
+    }
+    std::string& out = objFile_.Buffer();
+    for (int x : tables.usedVertexIndices[i]) {
+      CTavrin3DVertex normal(table->GetVertex(static_cast<unsigned>(x)));
+      if (!identity) {
+        normal.Transform(normalMatrix);
+        normal.Normalize();
+      }
+      AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z());
+      objFile_.FlushIfFull();
+    }
+  }
+}
+
+void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables) {
+  for (std::size_t i = 0; i < tables.objects.size(); ++i) {
+    const CTavrinTextureCoordinatesTable* table = tables.textureCoordinatesTables[i];
+    const unsigned size = table ? table->GetSize() : 0;
+    if (size == 0) continue;
+    std::string& out = objFile_.Buffer();
+    for (int x : tables.usedVertexIndices[i]) {
+      double u = 0.0;
+      double v = 0.0;
+      if (x >= 0 && static_cast<unsigned>(x) < size) {
+        const CTavrinTextureCoordinate& coordinate = table->GetTextureCoordinate(static_cast<unsigned>(x));
+        u = coordinate.u;
+        v = coordinate.v;
+      }
+      out += "vt ";
+      AppendNumber(out, u);
+      out += ' ';
+      AppendNumber(out, v);
+      out += '\n';
+      objFile_.FlushIfFull();
+    }
+  }
+}
+
+void CTavrinObjWriter::WriteGroupsAndFaces(const CTavrinObjectTables& tables) {
+  const std::vector<int> vertexCounts = tables.GetElementCounts(EntityType::kVerticiesTable);
+  const std::vector<int> normalCounts = tables.GetElementCounts(EntityType::kVerticiesNormalsTable);
+  const std::vector<int> textureCounts = tables.GetElementCounts(EntityType::kTextureCoordinatesTable);
+  FaceContext context;
+  for (std::size_t i = 0; i < tables.objects.size(); ++i) {
+    const CTavrinPolygonsTable* polygons = tables.polygonsTables[i];
+    if (!polygons) continue;
+    // Faces without written positions would refer to another object's vertices.
+    if (vertexCounts[i] > 0) {
+      const std::string name = GetMaterialName(tables.materials[tables.objectMaterialIndices[i]]).ToUtf8();
+      std::string& out = objFile_.Buffer();
+      if (writeGroups_) {
+        out += "\ng ";
+        out += name;
+        out += '\n';
+      }
+      out += "\nusemtl ";
+      out += name;
+      out += '\n';
+      context.vertices = tables.verticesTables[i];
+      context.normals = tables.normalsTables[i];
+      context.usedVertices = &tables.usedVertexIndices[i];
+      context.quadsSplit = polygons->AreQuadsSplit();
+      context.withUV = textureCounts[i] != 0 && textureCounts[i] == vertexCounts[i];
+      const unsigned polygonCount = polygons->GetSize();
+      for (unsigned k = 0; k < polygonCount; ++k) WriteFace(context, *polygons->GetPolygon(k));
+    }
+    context.vertexOffset += vertexCounts[i];
+    context.normalOffset += normalCounts[i];
+    context.textureOffset += textureCounts[i];
+  }
+}
+
+void CTavrinObjWriter::WriteFace(const FaceContext& context, const CTavrinPolygon& polygon) {
+  int count = polygon.indices.Size();
+  // The table's appended triangle (q0, q3, q2) holds the other half of a split quadrilateral.
+  if (context.quadsSplit && count == 4) count = 3;
+  const int* corners = polygon.indices.Data();
+  std::string& out = objFile_.Buffer();
+  out += "f ";
+  if (IsPolygonFacingNormal(context.vertices, &polygon, context.normals)) {
+    for (int k = 0; k < count; ++k) WriteFaceCorner(context, corners[k], out);
+  } else {
+    for (int k = count - 1; k >= 0; --k) WriteFaceCorner(context, corners[k], out);
+  }
+  out += '\n';
+  objFile_.FlushIfFull();
+}
+
+void CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, std::string& out) {
+  const std::vector<int>& used = *context.usedVertices;
+  const long long p = std::lower_bound(used.begin(), used.end(), x) - used.begin();
+  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.vertexOffset + 1));
+  if (context.withUV) {
+    out += '/';
+    AppendUnsigned(out, static_cast<std::uint64_t>(p + context.textureOffset + 1));
+    out += '/';
+  } else {
+    out += "//";
+  }
+  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.normalOffset + 1));
+  out += ' ';
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,315 @@
+// The OBJ writer: the exact text of a small scene, material names, paths, failures and the locale.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/obj/obj_writer.h"
+#include "model/materials/basic_general_material.h"
+#include "tests/exchange/exchange_fixtures.h"
+
+namespace Tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::AddMaterial;
+using Testing::AddMeshObject;
+using Testing::AddTriangleObject;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every test works in a folder of its own, which is also the current folder (where the writer looks
+// for a second error log).
+class ObjWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    root_ = fs::temp_directory_path() / ("obj-writer-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    previous_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  CTavrinString Path(const std::string& relative) const { return CTavrinString((root_ / relative).string().c_str()); }
+
+  fs::path root_;
+  fs::path previous_;
+};
+
+// Two objects under a root that scales by 2 and moves by (10, 0, 0): a textured triangle with the
+// material "Brick", and a quadrilateral without a material, mirrored in x by its own placement.
+CTavrinDocument* MakeSmallScene(CTavrinTransform*& root) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinMaterial* brick = AddMaterial(document, u"Brick");
+  auto* general = dynamic_cast<CTavrinBasicGeneralMaterial*>(brick->GetBasicMaterial());
+  general->SetDiffuseColor(0.5, 0.25, 0.125, 1);
+  general->SetSpecularColor(0.1, 0.2, 0.3, 0.75);
+  general->SetAlpha(0.875);
+  general->SetTextureFileName(0, u"C:\\textures\\brick.png");
+  AddMeshObject(document, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {{0, 0}, {1, 0}, {0, 1}}, brick);
+  const auto quad = AddMeshObject(document, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+  quad.object->SetTransform(Testing::MakeTransform(document, CTavrinMatrix::Scaling(-1, 1, 1)));
+  root = Testing::MakeTransform(document, CTavrinMatrix::Translation(10, 0, 0) * CTavrinMatrix::Scaling(2, 2, 2));
+  return document;
+}
+
+const char kSmallSceneObj[] =
+    "# Written by Tavrin, https://www.tavrin3d.com/ \n"
+    "mtllib scene.mtl\n"
+    "v 10 0 0\n"
+    "v 12 0 0\n"
+    "v 10 2 0\n"
+    "v 10 0 0\n"
+    "v 8 0 0\n"
+    "v 8 2 0\n"
+    "v 10 2 0\n"
+    "vn 0 0 1\n"
+    "vn 0 0 1\n"
+    "vn 0 0 1\n"
+    "vn 0 0 -1\n"
+    "vn 0 0 -1\n"
+    "vn 0 0 -1\n"
+    "vn 0 0 -1\n"
+    "vt 0 0\n"
+    "vt 1 0\n"
+    "vt 0 1\n"
+    "\n"
+    "g Brick\n"
+    "\n"
+    "usemtl Brick\n"
+    "f 1/1/1 2/2/2 3/3/3 \n"
+    "\n"
+    "g Material~0\n"
+    "\n"
+    "usemtl Material~0\n"
+    // The quadrilateral once, as two triangles: its first three corners, then the appended
+    // (q0, q3, q2) turned to agree with the normals.
+    "f 4//4 5//5 6//6 \n"
+    "f 6//6 7//7 4//4 \n";
+
+const char kSmallSceneMtl[] =
+    "\n"
+    "newmtl Material~0\n"
+    "Kd 0.7 0.7 0.7 1\n"
+    "Ka 0 0 0 1\n"
+    "Ks 0 0 0 1\n"
+    "d 1\n"
+    "\n"
+    "newmtl Brick\n"
+    "Kd 0.5 0.25 0.125 1\n"
+    "Ka 0 0 0 1\n"
+    "Ks 0.1 0.2 0.3 0.75\n"
+    "d 0.875\n"
+    "map_Kd C:/textures/brick.png\n";
+
+TEST_F(ObjWriterTest, WritesTheSmallSceneExactly) {
+  CTavrinTransform* root = nullptr;
+  CTavrinDocument* document = MakeSmallScene(root);
+  CTavrinObjWriter writer;
+  ASSERT_TRUE(writer.Write(document, Path("scene.obj"), root, 0));
+  EXPECT_EQ(ReadFile(root_ / "scene.obj"), kSmallSceneObj);
+  EXPECT_EQ(ReadFile(root_ / "scene.mtl"), kSmallSceneMtl);
+}
+
+TEST_F(ObjWriterTest, WritesTheSameBytesUnderAGermanLocale) {
+  // What the application object does at start-up; the numbers must not follow it.
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the locale de_DE.UTF-8 is missing: scripts/install-deps.sh generates it";
+  CTavrinTransform* root = nullptr;
+  CTavrinDocument* document = MakeSmallScene(root);
+  CTavrinObjWriter writer;
+  const bool written = writer.Write(document, Path("scene.obj"), root, 0);
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFile(root_ / "scene.obj"), kSmallSceneObj);
+  EXPECT_EQ(ReadFile(root_ / "scene.mtl"), kSmallSceneMtl);
+}
+
+TEST_F(ObjWriterTest, GroupsOffLeavesOnlyTheMaterialSwitches) {
+  CTavrinTransform* root = nullptr;
+  CTavrinDocument* document = MakeSmallScene(root);
+  CTavrinObjWriter writer;
+  writer.SetWriteGroups(false);
+  ASSERT_TRUE(writer.Write(document, Path("scene.obj"), root, 0));
+  const std::string text = ReadFile(root_ / "scene.obj");
+  EXPECT_EQ(text.find("\ng "), std::string::npos);
+  EXPECT_NE(text.find("\nusemtl Brick\nf 1/1/1 2/2/2 3/3/3 \n"), std::string::npos);
+}
+
+// The "newmtl" names of the MTL text after the prototype's block, in order.
+std::vector<std::string> WrittenNames(const std::string& mtl) {
+  std::vector<std::string> names;
+  std::istringstream lines(mtl);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("newmtl ", 0) == 0) names.push_back(line.substr(7));
+  }
+  if (!names.empty()) names.erase(names.begin());
+  return names;
+}
+
+struct NameCase {
+  const char* name;
+  std::vector<std::u16string> given;
+  std::vector<std::string> written;
+};
+
+const NameCase kNameCases[] = {
+    {"LaterDuplicatesCountOnPastTakenNames", {u"Glass_2", u"Glass", u"Glass"}, {"Glass_2", "Glass", "Glass_3"}},
+    {"EmptyNamesBecomeMaterial", {u"", u""}, {"material", "material_2"}},
+    {"ReservedCharactersBecomeUnderscores", {u"a:b<c>"}, {"a_b_c_"}},
+    // The reader trims the line end and merges runs of blanks: such names would read back as one.
+    {"BlanksAreNormalisedBeforeTheyAreCounted", {u"Glass", u"Glass ", u" Glass", u"A  B", u"A\tB"},
+     {"Glass", "Glass_2", "Glass_3", "A B", "A B_2"}},
+    {"OnlyBlanksIsEmpty", {u" \t "}, {"material"}},
+    // A line break would end the line; a final backslash would continue it into the next one.
+    {"LineBreaksAndAFinalBackslashBecomeUnderscores", {u"Glass\r", u"Two\nLines", u"Back\\", u"Back\\ ", u"In\\side"},
+     {"Glass_", "Two_Lines", "Back_", "Back__2", "In\\side"}},
+    {"TextBeyondAsciiIsWrittenWhole", {u"Ziegel_r\u00f6tlich"}, {"Ziegel_r\xc3\xb6tlich"}},
+};
+
+class ObjWriterNames : public ObjWriterTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ObjWriterNames, NamesReadBackAsThemselvesAndStayUnique) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  for (const std::u16string& name : GetParam().given) AddTriangleObject(document, AddMaterial(document, CTavrinString(name)));
+  CTavrinObjWriter writer;
+  ASSERT_TRUE(writer.Write(document, Path("names.obj"), nullptr, 0));
+  EXPECT_EQ(WrittenNames(ReadFile(root_ / "names.mtl")), GetParam().written);
+
+  // Each object's group and material switch carry the same names, in object order.
+  std::vector<std::string> switches;
+  std::istringstream lines(ReadFile(root_ / "names.obj"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("usemtl ", 0) == 0) switches.push_back(line.substr(7));
+  }
+  EXPECT_EQ(switches, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PathCase {
+  const char* name;
+  const char* given;
+  const char* objFile;
+  const char* mtlFile;
+};
+
+const PathCase kPathCases[] = {
+    {"NoExtensionGetsObj", "model", "model.obj", "model.mtl"},
+    {"DotInAFolderIsNoExtension", "v1.2/model", "v1.2/model.obj", "v1.2/model.mtl"},
+    {"TrailingDotGetsObj", "model.", "model.obj", "model.mtl"},
+    {"OtherExtensionIsKept", "model.txt", "model.txt", "model.mtl"},
+};
+
+class ObjWriterPaths : public ObjWriterTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ObjWriterPaths, LibraryLiesBesideTheObjFile) {
+  fs::create_directories(root_ / "v1.2");
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+  CTavrinObjWriter writer;
+  ASSERT_TRUE(writer.Write(document, Path(GetParam().given), nullptr, 0));
+  const std::string obj = ReadFile(root_ / GetParam().objFile);
+  EXPECT_NE(obj.find("\nmtllib model.mtl\nv "), std::string::npos) << obj;
+  EXPECT_NE(ReadFile(root_ / GetParam().mtlFile).find("newmtl Material~0\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterPaths, ::testing::ValuesIn(kPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char kOlderLongerMessage[] =
+    "an older message from an earlier run that is longer than any message of the writer, by far";
+
+struct FailureCase {
+  const char* name;
+  const char* given;           // the OBJ path, relative to the test folder
+  const char* logFolder;       // where the error log stands ("" for the current folder)
+  const char* expectedLog;     // the whole log afterwards
+};
+
+const FailureCase kFailureCases[] = {
+    // Root opens any file: an OBJ path that is a folder cannot be opened.
+    {"ObjCannotBeOpened", "out.obj", "", "couldn't open The Supplied .obj File for writing"},
+    {"MtlCannotBeOpened", "blocked.obj", "", "couldn't open The .mtl File for writing"},
+    // The folder of the output path is a regular file: the log in the current folder is used.
+    {"ObjUnderARegularFileLogsInTheCurrentFolder", "file/model.obj", "", "couldn't open The Supplied .obj File for writing"},
+    {"LogBesideTheOutputComesFirst", "out/out.obj", "out/", "couldn't open The Supplied .obj File for writing"},
+    {"ObjOnAFullDevice", "full.obj", "", "couldn't write The Supplied .obj File"},
+    {"MtlOnAFullDevice", "fullmtl.obj", "", "couldn't write The .mtl File"},
+    {"ObjPathIsTheLibraryPath", "model.mtl", "", "couldn't write The Supplied .obj File: it is The .mtl File"},
+};
+
+class ObjWriterFailures : public ObjWriterTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ObjWriterFailures, AnswerFalseAndReplaceTheLog) {
+  fs::create_directories(root_ / "out.obj");
+  fs::create_directories(root_ / "out" / "out.obj");
+  fs::create_directories(root_ / "blocked.mtl");
+  std::ofstream(root_ / "file") << "a regular file";
+  fs::create_symlink("/dev/full", root_ / "full.obj");
+  fs::create_symlink("/dev/full", root_ / "fullmtl.mtl");
+  std::ofstream(root_ / "error_log.txt") << kOlderLongerMessage;
+  std::ofstream(root_ / "out" / "error_log.txt") << kOlderLongerMessage;
+
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+  CTavrinObjWriter writer;
+  EXPECT_FALSE(writer.Write(document, Path(GetParam().given), nullptr, 0));
+
+  const fs::path log = root_ / GetParam().logFolder / "error_log.txt";
+  EXPECT_EQ(ReadFile(log), GetParam().expectedLog);
+  for (const char* other : {"error_log.txt", "out/error_log.txt"}) {
+    if (root_ / other != log) {
+      EXPECT_EQ(ReadFile(root_ / other), kOlderLongerMessage) << other;
+    }
+  }
+  EXPECT_FALSE(fs::exists(root_ / "model.mtl"));
+  if (std::string(GetParam().name) == "MtlCannotBeOpened") {
+    EXPECT_EQ(ReadFile(root_ / "blocked.obj"), "") << "the OBJ file was opened first and stays empty";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterFailures, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjWriterTest, NullDocumentAndEmptyPathTouchNothing) {
+  std::ofstream(root_ / "error_log.txt") << kOlderLongerMessage;
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+  CTavrinObjWriter writer;
+  EXPECT_FALSE(writer.Write(nullptr, Path("model.obj"), nullptr, 0));
+  EXPECT_FALSE(writer.Write(document, CTavrinString(), nullptr, 0));
+  EXPECT_FALSE(fs::exists(root_ / "model.obj"));
+  EXPECT_EQ(ReadFile(root_ / "error_log.txt"), kOlderLongerMessage);
+
+  // Without any error log none is made.
+  fs::remove(root_ / "error_log.txt");
+  fs::create_directories(root_ / "out.obj");
+  EXPECT_FALSE(writer.Write(document, Path("out.obj"), nullptr, 0));
+  EXPECT_FALSE(fs::exists(root_ / "error_log.txt"));
+}
+
+}  // namespace
+}  // namespace Tavrin
