@@ -20,12 +20,12 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
 fuzz_build=${TAVRIN_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BUILD_FUZZERS=ON
 cmake --build "$fuzz_build" -j "$(nproc)"
-while read -r fuzzer seconds seeds; do
+while read -r fuzzer seconds seeds options; do
   name=$(basename "$fuzzer")
   work=$(mktemp -d "${TMPDIR:-/tmp}/$name.XXXXXX")
   mkdir "$work/corpus"
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \
-       "$work/corpus" "$seeds" </dev/null >"$work/log" 2>&1; then
+       ${options:-} "$work/corpus" "$seeds" </dev/null >"$work/log" 2>&1; then
     tail -n 80 "$work/log"
     echo "$name: FAILED; the log and the failing input are in $work" >&2
     exit 1

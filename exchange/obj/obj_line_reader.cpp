@@ -1,0 +1,78 @@
+#include "exchange/obj/obj_line_reader.h"
+
+namespace Tavrin {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view SkipLeadingBlanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  return text.substr(start);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  text = SkipLeadingBlanks(text);
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+// The position of the backslash that continues this physical line on the next one, or npos.
+std::size_t ContinuationAt(std::string_view physical) {
+  std::size_t end = physical.size();
+  while (end > 0 && IsBlank(physical[end - 1])) --end;
+  return end > 0 && physical[end - 1] == '\\' ? end - 1 : std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view CollapseBlanks(std::string_view line, std::string& storage) {
+  line = TrimBlanks(line);
+  bool clean = true;
+  for (std::size_t i = 0; i < line.size() && clean; ++i) {
+    if (line[i] == '\t' || (line[i] == ' ' && i + 1 < line.size() && IsBlank(line[i + 1]))) clean = false;
+  }
+  if (clean) return line;
+  storage.clear();
+  for (char c : line) {
+    if (IsBlank(c)) {
+      if (storage.empty() || storage.back() != ' ') storage.push_back(' ');
+    } else {
+      storage.push_back(c);
+    }
+  }
+  return storage;
+}
+
+std::string_view OperandAfterKeyword(std::string_view raw) {
+  std::size_t pos = 0;
+  while (pos < raw.size() && !IsBlank(raw[pos])) ++pos;
+  return TrimBlanks(raw.substr(pos));
+}
+
+bool CTavrinObjLineReader::ReadLine(CTavrinObjLine& line) {
+  std::string_view physical;
+  if (!lines_.ReadLine(physical)) return false;
+  physical = SkipLeadingBlanks(physical);
+  std::size_t continuation = ContinuationAt(physical);
+  if (continuation == std::string_view::npos) {
+    line.raw = physical;
+  } else {
+    // Gather the continued physical lines; each is gone once the next one is read.
+    raw_.assign(physical);
+    for (;;) {
+      raw_[raw_.size() - physical.size() + continuation] = ' ';
+      if (!lines_.ReadLine(physical)) break;
+      raw_.append(physical);
+      continuation = ContinuationAt(physical);
+      if (continuation == std::string_view::npos) break;
+    }
+    line.raw = raw_;
+  }
+  line.text = CollapseBlanks(line.raw, text_);
+  return true;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,50 @@
+#pragma once
+// CTavrinObjLineReader: the logical lines of an OBJ or MTL file.
+
+#include <string>
+#include <string_view>
+
+#include "exchange/obj/text_line_reader.h"
+
+namespace Tavrin {
+
+// One logical line, valid until the next ReadLine.
+struct CTavrinObjLine {
+  // The line as keywords and numbers are read from it: blanks at both ends removed, every tab a
+  // space, every run of spaces one space.
+  std::string_view text;
+  // The same line before its blanks were touched (only those at its start are gone): file names are
+  // taken from it, so that a name with two spaces in a row survives.
+  std::string_view raw;
+};
+
+// Behavior and limitations:
+// - Physical lines end at "\n", "\r\n" or "\r" and may be of any length.
+// - A backslash followed by nothing but blanks up to the end of its physical line joins the next
+//   physical line to this one, in its place a space; any other backslash is text.
+// - Spaces and tabs at the start of a logical line are skipped. Blank lines come back empty.
+// - Lines come straight from the reader's buffer where nothing needs changing, so the usual line
+//   costs no copy.
+class CTavrinObjLineReader {
+ public:
+  // `lines` is borrowed and must outlive this reader.
+  explicit CTavrinObjLineReader(CTavrinTextLineReader& lines) : lines_(lines) {}
+
+  // False when no line is left.
+  bool ReadLine(CTavrinObjLine& line);
+
+ private:
+  CTavrinTextLineReader& lines_;
+  std::string raw_;
+  std::string text_;
+};
+
+// Turns `line` into its keyword form: blanks at both ends removed, tabs to spaces, every run of
+// spaces one space. Answers a view of `line` when nothing changes, else of `storage`.
+std::string_view CollapseBlanks(std::string_view line, std::string& storage);
+
+// The text after the first word of `raw` (a keyword such as "mtllib"), with the spaces and tabs at
+// both of its ends removed and the ones inside kept.
+std::string_view OperandAfterKeyword(std::string_view raw);
+
+}  // namespace Tavrin

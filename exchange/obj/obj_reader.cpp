@@ -1,0 +1,501 @@
+#include "exchange/obj/obj_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include <osg/Array>
+
+#include "exchange/obj/obj_line_reader.h"
+#include "exchange/obj/obj_number_scan.h"
+#include "exchange/obj/polygon_triangulation.h"
+#include "model/core/document.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/osg_basic_table.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
+#include "model/materials/basic_general_material.h"
+#include "model/materials/material.h"
+#include "model/scene/object_3d.h"
+#include "model/scene/transform_node.h"
+#include "platform/file_probe.h"
+
+namespace Tavrin {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsFinite(float value) { return std::isfinite(value); }
+bool IsFinite(const osg::Vec3f& v) { return IsFinite(v.x()) && IsFinite(v.y()) && IsFinite(v.z()); }
+bool IsFinite(const osg::Vec2f& v) { return IsFinite(v.x()) && IsFinite(v.y()); }
+
+// What a vertex of the document carries until a corner gives it more.
+const osg::Vec3f kVertexNormal(0.0f, 0.0f, 1.0f);
+const osg::Vec2f kVertexCoordinate(0.0f, 0.0f);
+// What a normal or texture-coordinate number that names no value read gives.
+const osg::Vec3f kMissingNormal(0.0f, 1.0f, 0.0f);
+const osg::Vec2f kMissingCoordinate(0.0f, 0.0f);
+
+// One face corner as read: the position as a 0-based file number, the attributes as 0-based numbers
+// into the file's lists (checked when they are looked up).
+struct Corner {
+  std::int64_t position = 0;
+  std::int64_t coordinate = 0;
+  std::int64_t normal = 0;
+  bool hasCoordinate = false;
+  bool hasNormal = false;
+};
+
+// 1-based numbers count forwards, negative ones back from the end of the `count` values read so far;
+// 0 names nothing (-1).
+std::int64_t ResolveObjIndex(int number, std::int64_t count) {
+  if (number > 0) return static_cast<std::int64_t>(number) - 1;
+  if (number < 0) return count + number;
+  return -1;
+}
+
+// The 3D object of one (material, group, texture-coordinate kind) and what its faces left to do.
+struct ObjectRecord {
+  CTavrinGeometry* geometry = nullptr;
+  CTavrinPolygonsTable* polygons = nullptr;
+  int hasNormals = -1;  // -1 before its first face, then whether every face gave normals
+  // The faces of more than four corners, their table positions one face after the other.
+  std::vector<int> pendingCorners;
+  std::vector<std::size_t> pendingEnds;
+};
+
+class ObjParser {
+ public:
+  explicit ObjParser(CTavrinDocument* document);
+
+  void ParseObjFile(const CTavrinString& path);
+
+ private:
+  void ParseObjLines(CTavrinObjLineReader& lines);
+  void ReadPosition(std::string_view values);
+  void ReadNormal(std::string_view values);
+  void ReadTextureCoordinate(std::string_view values);
+  void ReadFace(std::string_view corners);
+  bool ReadCorner(std::string_view token, Corner& corner) const;
+  int ResolveVertex(const Corner& corner);
+  ObjectRecord& ObjectFor(bool hasCoordinates);
+  void SelectGroup(std::string_view name);
+  void ReadMaterialLibrary(std::string_view name);
+  void ParseMtlFile(std::istream& stream);
+  // The file `name` beside the OBJ file, else where LocateFile finds it; empty when neither has it.
+  CTavrinString FindFile(std::string_view name) const;
+  void TriangulatePolygons();
+
+  CTavrinDocument* document_;
+  CTavrinString folder_;
+  CTavrinVerticiesTable* vertices_ = nullptr;
+  CTavrinVerticiesNormalsTable* normals_ = nullptr;
+  CTavrinTextureCoordinatesTable* textureCoordinates_ = nullptr;
+  // The arrays behind the three document tables, written directly while the file is read.
+  osg::ref_ptr<osg::Vec3Array> positionArray_ = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec3Array> normalArray_ = new osg::Vec3Array;
+  osg::ref_ptr<osg::Vec2Array> coordinateArray_ = new osg::Vec2Array;
+  // The "vn" and "vt" values in file order.
+  std::vector<osg::Vec3f> fileNormals_;
+  std::vector<osg::Vec2f> fileCoordinates_;
+
+  // Per table position: -2 not used by a corner yet, -1 used and not duplicated, else the table
+  // position of its next duplicate.
+  std::vector<std::int64_t> vertexLinks_;
+  // For each run of "v" lines that a face follows: the file number of its last position, and how
+  // many duplicates were appended before the run (the distance from file to table numbering).
+  std::vector<std::int64_t> blockLastPositions_;
+  std::vector<std::int64_t> blockOffsets_;
+  std::int64_t duplicateCount_ = 0;
+  std::int64_t positionsRead_ = 0;
+  bool positionsPending_ = false;
+
+  std::map<std::string, CTavrinMaterial*, std::less<>> materialsByName_;
+  std::map<std::string, CTavrinTransformNode*, std::less<>> groupsByName_;
+  CTavrinMaterial* currentMaterial_ = nullptr;
+  CTavrinTransformNode* currentGroup_ = nullptr;
+  // The objects in the order they were made; the map finds one by its key.
+  std::vector<ObjectRecord> objects_;
+  std::map<std::tuple<CTavrinMaterial*, CTavrinTransformNode*, bool>, std::size_t> objectsByKey_;
+  std::size_t lastObject_ = SIZE_MAX;
+  std::tuple<CTavrinMaterial*, CTavrinTransformNode*, bool> lastKey_;
+
+  std::vector<Corner> corners_;
+  std::vector<int> tablePositions_;
+};
+
+ObjParser::ObjParser(CTavrinDocument* document) : document_(document) {
+  vertices_ = CTavrinVerticiesTable::Create(document_);
+  vertices_->SetBorrowedBackingTable(CTavrinOsgBasicVerticesTable::Create(positionArray_.get()));
+  normals_ = CTavrinVerticiesNormalsTable::Create(document_);
+  normals_->SetBorrowedBackingTable(CTavrinOsgBasicVerticesTable::Create(normalArray_.get()));
+  textureCoordinates_ = CTavrinTextureCoordinatesTable::Create(document_);
+  textureCoordinates_->SetBorrowedBackingTable(CTavrinOsgBasicTextureCoordinatesTable::Create(coordinateArray_.get()));
+}
+
+void ObjParser::ParseObjFile(const CTavrinString& path) {
+  folder_ = path.GetDirectory(u'/');
+  const std::string narrowPath = path.ToUtf8();
+  if (Platform::CanOpenRegularFileForReading(narrowPath)) {
+    std::ifstream stream(narrowPath, std::ios::binary);
+    if (stream) {
+      CTavrinTextLineReader physicalLines(stream);
+      CTavrinObjLineReader lines(physicalLines);
+      ParseObjLines(lines);
+    }
+  }
+  TriangulatePolygons();
+  for (ObjectRecord& record : objects_) {
+    if (record.hasNormals == 0) record.geometry->SetNormalsTable(nullptr);
+  }
+}
+
+void ObjParser::ParseObjLines(CTavrinObjLineReader& lines) {
+  CTavrinObjLine line;
+  while (lines.ReadLine(line)) {
+    const std::string_view text = line.text;
+    if (text.empty() || text[0] == '#' || text[0] == '$') continue;
+    if (text[0] == 'v') {
+      if (StartsWith(text, "v ")) {
+        ReadPosition(text.substr(2));
+      } else if (StartsWith(text, "vn ")) {
+        ReadNormal(text.substr(3));
+      } else if (StartsWith(text, "vt ")) {
+        ReadTextureCoordinate(text.substr(3));
+      }
+    } else if (StartsWith(text, "f ")) {
+      ReadFace(text.substr(2));
+    } else if (StartsWith(text, "usemtl ")) {
+      const auto found = materialsByName_.find(text.substr(7));
+      currentMaterial_ = found == materialsByName_.end() ? nullptr : found->second;
+    } else if (StartsWith(text, "mtllib ")) {
+      ReadMaterialLibrary(OperandAfterKeyword(line.raw));
+    } else if (StartsWith(text, "o ") || StartsWith(text, "g ")) {
+      SelectGroup(text.substr(2));
+    } else if (text == "o" || text == "g") {
+      currentGroup_ = nullptr;
+    }
+  }
+}
+
+void ObjParser::ReadPosition(std::string_view values) {
+  float read[4];
+  const int count = ObjFormat::ScanFloats(values, read, 4);
+  osg::Vec3f position(0.0f, 0.0f, 0.0f);
+  if (count > 0 && std::all_of(read, read + count, [](float value) { return IsFinite(value); })) {
+    double x = read[0], y = count > 1 ? read[1] : 0.0, z = count > 2 ? read[2] : 0.0;
+    if (count == 4 && read[3] != 0.0f) {
+      x /= read[3];
+      y /= read[3];
+      z /= read[3];
+    }
+    const osg::Vec3f divided(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    if (IsFinite(divided)) position = divided;
+  }
+  // Even an unreadable line takes its number, so that later faces still name the right positions.
+  positionArray_->push_back(position);
+  normalArray_->push_back(kVertexNormal);
+  coordinateArray_->push_back(kVertexCoordinate);
+  vertexLinks_.push_back(-2);
+  ++positionsRead_;
+  positionsPending_ = true;
+}
+
+void ObjParser::ReadNormal(std::string_view values) {
+  float read[3];
+  const int count = ObjFormat::ScanFloats(values, read, 3);
+  osg::Vec3f normal(count > 0 ? read[0] : 0.0f, count > 1 ? read[1] : 0.0f, count > 2 ? read[2] : 0.0f);
+  fileNormals_.push_back(count > 0 && IsFinite(normal) ? normal : kMissingNormal);
+}
+
+void ObjParser::ReadTextureCoordinate(std::string_view values) {
+  float read[3];
+  const int count = ObjFormat::ScanFloats(values, read, 3);
+  osg::Vec2f coordinate(count > 0 ? read[0] : 0.0f, count > 1 ? read[1] : 0.0f);
+  fileCoordinates_.push_back(count > 0 && IsFinite(coordinate) ? coordinate : kMissingCoordinate);
+}
+
+enum class CornerForm { kPosition, kPositionTexture, kPositionNormal, kAll };
+
+// The usual corners, "12/12/12", "12//12", "12/12" and "12" with numbers of one to nine digits, which
+// the scanf forms read the same way; `numbers` gets position, texture and normal number in that
+// order. False for anything else (signs, long numbers, other text), which the general path reads.
+bool ReadPlainCorner(std::string_view token, int numbers[3], CornerForm& form) {
+  std::size_t pos = 0;
+  const auto number = [&token, &pos](int& value) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9' && pos - start < 9) {
+      value = value * 10 + (token[pos++] - '0');
+    }
+    return pos > start && (pos == token.size() || token[pos] < '0' || token[pos] > '9');
+  };
+  if (!number(numbers[0])) return false;
+  form = CornerForm::kPosition;
+  if (pos == token.size()) return true;
+  if (token[pos++] != '/') return false;
+  if (pos < token.size() && token[pos] == '/') {
+    ++pos;
+    form = CornerForm::kPositionNormal;
+    return number(numbers[2]) && pos == token.size();
+  }
+  if (!number(numbers[1])) return false;
+  form = CornerForm::kPositionTexture;
+  if (pos == token.size()) return true;
+  if (token[pos++] != '/') return false;
+  form = CornerForm::kAll;
+  return number(numbers[2]) && pos == token.size();
+}
+
+bool ObjParser::ReadCorner(std::string_view token, Corner& corner) const {
+  int numbers[3];
+  CornerForm form;
+  if (!ReadPlainCorner(token, numbers, form)) {
+    if (ObjFormat::ScanIntegers(token, "%d/%d/%d", numbers) == 3) {
+      form = CornerForm::kAll;
+    } else if (ObjFormat::ScanIntegers(token, "%d//%d", numbers) == 2) {
+      numbers[2] = numbers[1];
+      form = CornerForm::kPositionNormal;
+    } else if (ObjFormat::ScanIntegers(token, "%d/%d", numbers) == 2) {
+      form = CornerForm::kPositionTexture;
+    } else if (ObjFormat::ScanIntegers(token, "%d", numbers) == 1) {
+      form = CornerForm::kPosition;
+    } else {
+      return false;  // not a corner at all
+    }
+  }
+  corner.hasCoordinate = form == CornerForm::kAll || form == CornerForm::kPositionTexture;
+  corner.hasNormal = form == CornerForm::kAll || form == CornerForm::kPositionNormal;
+  if (corner.hasCoordinate) {
+    corner.coordinate = ResolveObjIndex(numbers[1], static_cast<std::int64_t>(fileCoordinates_.size()));
+  }
+  if (corner.hasNormal) corner.normal = ResolveObjIndex(numbers[2], static_cast<std::int64_t>(fileNormals_.size()));
+  corner.position = ResolveObjIndex(numbers[0], positionsRead_);
+  return corner.position >= 0 && corner.position < positionsRead_;
+}
+
+int ObjParser::ResolveVertex(const Corner& corner) {
+  osg::Vec3f normal = kVertexNormal;
+  if (corner.hasNormal) {
+    const bool known = corner.normal >= 0 && corner.normal < static_cast<std::int64_t>(fileNormals_.size());
+    normal = known ? fileNormals_[static_cast<std::size_t>(corner.normal)] : kMissingNormal;
+  }
+  osg::Vec2f coordinate = kVertexCoordinate;
+  if (corner.hasCoordinate) {
+    const bool known = corner.coordinate >= 0 && corner.coordinate < static_cast<std::int64_t>(fileCoordinates_.size());
+    coordinate = known ? fileCoordinates_[static_cast<std::size_t>(corner.coordinate)] : kMissingCoordinate;
+  }
+
+  // Duplicates appended before the run of "v" lines that holds the position lie between the runs.
+  const auto block = std::lower_bound(blockLastPositions_.begin(), blockLastPositions_.end(), corner.position);
+  std::int64_t p = corner.position + blockOffsets_[static_cast<std::size_t>(block - blockLastPositions_.begin())];
+  for (;;) {
+    const auto at = static_cast<std::size_t>(p);
+    const std::int64_t link = vertexLinks_[at];
+    if (link == -2) {
+      vertexLinks_[at] = -1;
+      if (corner.hasNormal) (*normalArray_)[at] = normal;
+      if (corner.hasCoordinate) (*coordinateArray_)[at] = coordinate;
+      return static_cast<int>(p);
+    }
+    if ((*normalArray_)[at] == normal && (*coordinateArray_)[at] == coordinate) return static_cast<int>(p);
+    if (link == -1) {
+      const osg::Vec3f position = (*positionArray_)[at];
+      const auto q = static_cast<std::int64_t>(positionArray_->size());
+      positionArray_->push_back(position);
+      normalArray_->push_back(normal);
+      coordinateArray_->push_back(coordinate);
+      vertexLinks_[at] = q;
+      vertexLinks_.push_back(-1);
+      ++duplicateCount_;
+      return static_cast<int>(q);
+    }
+    p = link;
+  }
+}
+
+void ObjParser::ReadFace(std::string_view text) {
+  if (positionsPending_) {
+    blockLastPositions_.push_back(positionsRead_ - 1);
+    blockOffsets_.push_back(duplicateCount_);
+    positionsPending_ = false;
+  }
+  // A corner without a usable position is left out; the face keeps the others.
+  corners_.clear();
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string_view::npos) end = text.size();
+    Corner corner;
+    if (ReadCorner(text.substr(pos, end - pos), corner)) corners_.push_back(corner);
+    pos = end + 1;
+  }
+  if (corners_.size() < 3) return;
+
+  tablePositions_.clear();
+  for (const Corner& corner : corners_) tablePositions_.push_back(ResolveVertex(corner));
+  const bool hasNormals = corners_.back().hasNormal;
+  ObjectRecord& record = ObjectFor(corners_.back().hasCoordinate);
+  record.hasNormals = record.hasNormals < 0 ? hasNormals : (record.hasNormals && hasNormals);
+  const std::vector<int>& c = tablePositions_;
+  if (c.size() <= 4) {
+    record.polygons->AddTriangle(c[0], c[1], c[2], false, 0, 0);
+    if (c.size() == 4) record.polygons->AddTriangle(c[0], c[2], c[3], false, 0, 0);
+  } else {
+    record.pendingCorners.insert(record.pendingCorners.end(), c.begin(), c.end());
+    record.pendingEnds.push_back(record.pendingCorners.size());
+  }
+}
+
+ObjectRecord& ObjParser::ObjectFor(bool hasCoordinates) {
+  const auto key = std::make_tuple(currentMaterial_, currentGroup_, hasCoordinates);
+  if (lastObject_ != SIZE_MAX && key == lastKey_) return objects_[lastObject_];
+  auto found = objectsByKey_.find(key);
+  if (found == objectsByKey_.end()) {
+    CTavrin3DObject* object = CTavrin3DObject::Create(document_);
+    if (currentGroup_) object->SetParent(currentGroup_);
+    object->SetMaterial(currentMaterial_);
+    ObjectRecord record;
+    record.geometry = CTavrinGeometry::Create(document_);
+    record.polygons = CTavrinPolygonsTable::Create(document_);
+    record.geometry->SetPolygonsTable(record.polygons);
+    record.geometry->SetVerticesTable(vertices_);
+    record.geometry->SetNormalsTable(normals_);
+    if (hasCoordinates) object->SetTextureCoordinatesTable(textureCoordinates_);
+    object->SetGeometry(record.geometry);
+    objects_.push_back(std::move(record));
+    found = objectsByKey_.emplace(key, objects_.size() - 1).first;
+  }
+  lastKey_ = key;
+  lastObject_ = found->second;
+  return objects_[lastObject_];
+}
+
+void ObjParser::SelectGroup(std::string_view name) {
+  auto found = groupsByName_.find(name);
+  if (found == groupsByName_.end()) {
+    CTavrinTransformNode* group = CTavrinTransformNode::Create(document_);
+    group->SetName(CTavrinString(std::string(name).c_str()));
+    found = groupsByName_.emplace(std::string(name), group).first;
+  }
+  currentGroup_ = found->second;
+}
+
+CTavrinString ObjParser::FindFile(std::string_view name) const {
+  if (name.empty()) return CTavrinString();
+  const CTavrinString wanted(std::string(name).c_str());
+  // Beside the OBJ file first: a file of the same name in the working folder must not win over it.
+  if (name.front() != '/' && name.front() != '\\') {
+    CTavrinString beside = folder_ + wanted;
+    for (char16_t& c : beside.Wide()) {
+      if (c == u'\\') c = u'/';
+    }
+    if (Platform::CanOpenRegularFileForReading(beside.ToUtf8())) return beside;
+  }
+  CTavrinString base = folder_;
+  return CTavrinString::LocateFile(base, wanted);
+}
+
+void ObjParser::ReadMaterialLibrary(std::string_view name) {
+  const CTavrinString path = FindFile(name);
+  if (path.IsEmpty()) return;
+  const std::string narrowPath = path.ToUtf8();
+  if (!Platform::CanOpenRegularFileForReading(narrowPath)) return;
+  std::ifstream stream(narrowPath, std::ios::binary);
+  if (stream) ParseMtlFile(stream);
+}
+
+void SetColor(CTavrinBasicGeneralMaterial& material, char which, std::string_view values) {
+  float read[4];
+  const int count = ObjFormat::ScanFloats(values, read, 4);
+  if (count == 0) return;
+  const double r = read[0], g = count > 1 ? read[1] : 0.0, b = count > 2 ? read[2] : 0.0, a = count > 3 ? read[3] : 1.0;
+  switch (which) {
+    case 'a': material.SetAmbientColor(r, g, b, a); break;
+    case 'd': material.SetDiffuseColor(r, g, b, a); break;
+    case 's': material.SetSpecularColor(r, g, b, a); break;
+    case 'e': material.SetEmissionColor(r, g, b, a); break;
+    default: break;
+  }
+}
+
+void ObjParser::ParseMtlFile(std::istream& stream) {
+  CTavrinTextLineReader physicalLines(stream);
+  CTavrinObjLineReader lines(physicalLines);
+  CTavrinMaterial* current = nullptr;
+  bool opacitySet = false;  // a "d" line was seen: "tr" lines no longer count
+  std::string lower;
+  CTavrinObjLine line;
+  while (lines.ReadLine(line)) {
+    const std::string_view text = line.text;
+    if (text.empty() || text[0] == '#' || text[0] == '$') continue;
+    lower.assign(text);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (StartsWith(lower, "newmtl ")) {
+      const std::string_view name = text.substr(7);
+      auto found = materialsByName_.find(name);
+      if (found == materialsByName_.end()) {
+        found = materialsByName_.emplace(std::string(name), CTavrinMaterial::Create(document_)).first;
+        opacitySet = false;
+      }
+      current = found->second;
+      current->SetName(CTavrinString(found->first.c_str()));
+      continue;
+    }
+    auto* material = current ? dynamic_cast<CTavrinBasicGeneralMaterial*>(current->GetBasicMaterial()) : nullptr;
+    if (!material) continue;
+    if (lower.size() > 3 && lower[0] == 'k' && lower[2] == ' ') {
+      SetColor(*material, lower[1], text.substr(3));
+    } else if (StartsWith(lower, "tr ")) {
+      float value = 0.0f;
+      if (!opacitySet && ObjFormat::ScanFloats(text.substr(3), &value, 1) == 1) material->SetAlpha(1.0 - value);
+    } else if (StartsWith(lower, "d ")) {
+      opacitySet = true;
+      float value = 0.0f;
+      if (ObjFormat::ScanFloats(text.substr(2), &value, 1) == 1) material->SetAlpha(value);
+    } else if (StartsWith(lower, "map_kd ")) {
+      const std::string_view name = OperandAfterKeyword(line.raw);
+      CTavrinString path = FindFile(name);
+      if (path.IsEmpty()) path = CTavrinString(std::string(name).c_str());
+      material->SetTextureFileName(0, path);
+    }
+  }
+}
+
+void ObjParser::TriangulatePolygons() {
+  // Object by object in the order they were made, each object's faces in reading order, so that the
+  // vertices the faces append come in the same order in every run.
+  for (ObjectRecord& record : objects_) {
+    std::size_t begin = 0;
+    for (std::size_t end : record.pendingEnds) {
+      const std::span<const int> corners(record.pendingCorners.data() + begin, end - begin);
+      TriangulateFace(corners, *record.geometry, *vertices_, normals_, textureCoordinates_);
+      begin = end;
+    }
+    record.pendingCorners = {};
+    record.pendingEnds = {};
+  }
+}
+
+}  // namespace
+
+CTavrinDocument* CTavrinObjReader::Read(CTavrinString path) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  ObjParser parser(document);
+  parser.ParseObjFile(path);
+  return document;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,36 @@
+#pragma once
+// CTavrinObjReader: an OBJ file and the MTL libraries it names read into a new document of triangles.
+
+#include "exchange/reader.h"
+
+namespace Tavrin {
+
+// Every vertex of the document carries one normal and one texture coordinate; faces of three and
+// four corners are split by the reader, larger ones triangulated through OpenSceneGraph's
+// tessellator at the end of the file.
+//
+// Behavior and limitations:
+// - The document holds one vertices, one normals and one texture-coordinates table, kept in
+//   OpenSceneGraph arrays (single precision), shared by every 3D object. Each distinct "o"/"g" name
+//   becomes a transform node; the faces of one material, group and texture-coordinate kind ("v/t"
+//   corners or not) form one 3D object with its own geometry and polygons table.
+// - A position used by corners with different normals or texture coordinates is duplicated at the
+//   end of the tables, one copy per combination.
+// - A corner whose position number is 0, beyond the positions read so far, beyond 32 bits or not a
+//   number is left out; a face left with fewer than three corners is dropped. A normal or texture
+//   coordinate number beyond the values read gives (0, 1, 0) or (0, 0).
+// - A "v", "vn" or "vt" line without a readable finite value still takes its number: (0, 0, 0),
+//   (0, 1, 0) or (0, 0).
+// - A geometry that received a face without normals keeps no normals table.
+// - Material libraries and texture files are looked for beside the OBJ file first, then with
+//   CTavrinString::LocateFile from the OBJ file's folder; a texture that is not found keeps its name
+//   as written. Only regular files are opened.
+// - OBJ keywords are case-sensitive, MTL keywords are not; names keep their case.
+// - A file that cannot be opened gives a document with the three empty tables and no objects.
+class CTavrinObjReader : public CTavrinReader {
+ public:
+  // Never null.
+  CTavrinDocument* Read(CTavrinString path) override;
+};
+
+}  // namespace Tavrin
