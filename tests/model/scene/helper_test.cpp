@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/core/document.h"
-#include "model/scene/basic_helper.h"
+#include "model/scene/helper_shapes.h"
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/support/recording_archive.h"
@@ -16,7 +16,7 @@ class ForeignShape : public CTavrinBasicHelper {
  public:
   ForeignShape() : CTavrinBasicHelper(false) {}
   CTavrinDataMembersManager* Duplicate() override { return new ForeignShape; }
-  CTavrinString GetClassName() const override { return u"CTavrinHelperRect"; }
+  CTavrinString GetClassName() const override { return u"CTavrinHelperCone"; }
   bool Save(CTavrinArchiveBase& archive) override {
     return CTavrinBasicHelper::Save(archive) && archive.WriteInt(7) && archive.WriteString(u"x");
   }
