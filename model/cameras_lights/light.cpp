@@ -1,5 +1,7 @@
 #include "model/cameras_lights/light.h"
 
+#include "model/cameras_lights/light_source.h"
+
 namespace Tavrin {
 
 CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, [[maybe_unused]] CTavrinString className) {
@@ -10,5 +12,13 @@ CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, [[maybe_unused]] C
 }
 
 CTavrinString CTavrinLight::GetTypeName() const { return u"Light"; }
+
+void CTavrinLight::AddUser(CTavrinLightSource* source) {
+  if (source) users_.insert(source->GetID());
+}
+
+void CTavrinLight::RemoveUser(CTavrinLightSource* source) {
+  if (source) users_.erase(source->GetID());
+}
 
 }  // namespace Tavrin

@@ -1,11 +1,14 @@
 #pragma once
 // CTavrinLight: the light entity of a document.
 
+#include <set>
+
 #include "model/core/entity.h"
 
 namespace Tavrin {
 
 class CTavrinDocument;
+class CTavrinLightSource;
 
 class CTavrinLight : public CTavrinEntity {
  public:
@@ -15,6 +18,15 @@ class CTavrinLight : public CTavrinEntity {
 
   int GetType() const override { return EntityType::kLight; }
   CTavrinString GetTypeName() const override;
+
+  // Enter or leave the user set (the light sources that place this light); null changes nothing.
+  // CTavrinLightSource::SetLight keeps it.
+  void AddUser(CTavrinLightSource* source);
+  void RemoveUser(CTavrinLightSource* source);
+  const std::set<CTavrinID>& GetUsers() const { return users_; }
+
+ private:
+  std::set<CTavrinID> users_;
 };
 
 }  // namespace Tavrin

@@ -1,0 +1,21 @@
+#include "model/cameras_lights/projection_matrix.h"
+
+#include "model/core/archive_base.h"
+
+namespace Tavrin {
+
+bool CTavrinProjectionMatrix::Save(CTavrinArchiveBase& archive) const {
+  for (double value : window) {
+    if (!archive.WriteDouble(value)) return false;
+  }
+  return archive.WriteDouble(aspect) && archive.WriteDouble(fieldOfView) && archive.WriteInt(kind);
+}
+
+bool CTavrinProjectionMatrix::Load(CTavrinArchiveBase& archive) {
+  for (double& value : window) {
+    if (!archive.ReadDouble(value)) return false;
+  }
+  return archive.ReadDouble(aspect) && archive.ReadDouble(fieldOfView) && archive.ReadInt(kind);
+}
+
+}  // namespace Tavrin
