@@ -301,6 +301,27 @@ void CTavrinDocument::SetRootsHidden(bool hide) {
   }
 }
 
+CTavrinDocument* CTavrinDocument::CopyDocument() {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  CTavrinDocument* copy = CreateDocument(true);
+  for (CTavrinSceneNode* root : roots) {
+    if (!root->IsHidden()) root->CloneTree(copy, nullptr);
+  }
+  return copy;
+}
+
+bool CTavrinDocument::RemapCopiedDocument(CTavrinDocument* document, unsigned mask) {
+  std::vector<CTavrinSceneNode*> roots;
+  CollectRootNodes(roots);
+  bool answer = true;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const bool remapped = roots[i]->RemapTree(document, mask);
+    if (i == 0) answer = remapped;
+  }
+  return answer;
+}
+
 std::vector<CTavrinVerticiesNormalsTable*> CTavrinDocument::FixNormalsOrientation() {
   std::vector<CTavrinSceneNode*> roots;
   CollectRootNodes(roots);

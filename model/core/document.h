@@ -138,6 +138,13 @@ class CTavrinDocument {
   // true: hides every visible root and marks it auto-hidden. false: shows every auto-hidden root;
   // roots hidden by other means stay hidden.
   void SetRootsHidden(bool hide);
+  // A new document (made current, as every new document is) holding copies of the subtrees of the
+  // visible roots, in root order, made with CTavrinSceneNode::CloneTree. The copies still share this
+  // document's transforms and materials until RemapCopiedDocument.
+  CTavrinDocument* CopyDocument();
+  // RemapTree(document, mask) on every root of this document, in root order. Answers what the first
+  // root's remap answers (true without roots); the other roots' answers are not looked at.
+  bool RemapCopiedDocument(CTavrinDocument* document, unsigned mask);
   // Turns every 3D object's vertex normals to agree with the winding of its faces (see
   // OrientNormalsToPolygons); answers the normals tables negated or made.
   std::vector<CTavrinVerticiesNormalsTable*> FixNormalsOrientation();

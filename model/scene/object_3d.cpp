@@ -12,6 +12,7 @@
 #include "model/geometry/vectors_table.h"
 #include "model/materials/decal.h"
 #include "model/materials/material.h"
+#include "model/scene/clone_map.h"
 #include "model/scene/transform.h"
 
 namespace Tavrin {
@@ -40,23 +41,6 @@ void Refer(CTavrinID& handle, CTavrinEntity* entity) {
   if (!entity) return;
   handle = entity->GetID();
   handle.SetHolderHidden(false);
-}
-
-// Source entity to its replacement in a copy, for the whole process; keyed by handle so that an
-// address reused after a document is cleared never answers a destroyed entity.
-using ReplacementMap = std::map<CTavrinID, CTavrinID>;
-
-// The replacement of `source` recorded in `map`, or the one `make` creates (and records) when there
-// is none or the recorded one no longer exists.
-template <class T, class Make>
-T* Replacement(ReplacementMap& map, T* source, Make make) {
-  auto found = map.find(source->GetID());
-  if (found != map.end()) {
-    if (T* existing = ResolveAs<T>(found->second)) return existing;
-  }
-  T* replacement = make();
-  if (replacement) map[source->GetID()] = replacement->GetID();
-  return replacement;
 }
 
 // The face normal of a polygon by Newell's sum over all its corners: for a triangle the cross
@@ -187,25 +171,29 @@ void CTavrin3DObject::CopyFrom(CTavrin3DObject* other) {
 }
 
 void CTavrin3DObject::RemapAfterClone(CTavrinDocument* document, unsigned mask) {
-  static ReplacementMap materials;
-  static ReplacementMap geometries;
-  static ReplacementMap decals;
+  static CTavrinCloneMap materials;
+  static CTavrinCloneMap geometries;
+  static CTavrinCloneMap decals;
+  if (!document) document = GetID().GetDocument();
   if ((mask & EntityType::kMaterial) != 0) {
     if (CTavrinMaterial* material = GetMaterial()) {
-      SetMaterial(Replacement(materials, material, [&] { return material->Clone(document); }));
+      SetMaterial(CopyFor<CTavrinMaterial>(materials, material, document, [&] { return material->Clone(document); }));
     }
   }
   if ((mask & EntityType::kGeometry) != 0) {
     if (CTavrinGeometry* geometry = GetGeometry()) {
-      SetGeometry(Replacement(geometries, geometry, [&] { return CTavrinGeometry::CreateInDocument(document); }));
+      SetGeometry(CopyFor<CTavrinGeometry>(geometries, geometry, document,
+                                           [&] { return CTavrinGeometry::CreateInDocument(document); }));
     }
   }
   if ((mask & EntityType::kDecal) != 0) {
     if (CTavrinDecal* decal = GetDecal()) {
-      CTavrinDecal* replacement = Replacement(decals, decal, [&] { return CTavrinDecal::CloneInto(document, decal); });
+      CTavrinDecal* replacement =
+          CopyFor<CTavrinDecal>(decals, decal, document, [&] { return CTavrinDecal::CloneInto(document, decal); });
       decal->RemoveObject(this);
       decal_ = CTavrinID();
       SetDecal(replacement);
+      // Each copied only when it still exists: a missing table or transform stays missing.
       CTavrinTransform* oldTransform = GetDecalTransform();
       SetDecalTransform(oldTransform ? oldTransform->CloneInto(document) : nullptr);
       CTavrinTextureCoordinatesTable* oldTable = GetDecalTextureCoordinates();

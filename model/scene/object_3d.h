@@ -43,7 +43,10 @@ class CTavrin3DObject : public CTavrinSceneNode {
   CTavrinSceneNode* Clone(CTavrinDocument* target, bool deep) override;
   // Mask 0x4: the material becomes its copy in `document`; 0x8: the geometry an empty geometry
   // there; 0x1000: the decal its copy there, with copies of the decal transform and texture
-  // coordinates. A source entity is copied once for the whole process; the later remaps reuse it.
+  // coordinates (each only when it exists). Null `document`: this object's own. A source material,
+  // geometry or decal is copied once per target document for the whole process; later remaps into
+  // that document reuse the copy while it exists. The decal transform and texture coordinates are
+  // copied anew for every object.
   void RemapAfterClone(CTavrinDocument* document, unsigned mask) override;
   // Takes the other object's six references and name through the setters.
   virtual void CopyFrom(CTavrin3DObject* other);

@@ -202,7 +202,19 @@ bool CTavrinSceneNode::IsInSubtree(const CTavrinSceneNode* root, const CTavrinSc
 std::vector<CTavrinSceneNode*> CTavrinSceneNode::GetAncestorPath(CTavrinSceneNode* node) {
   std::vector<CTavrinSceneNode*> path;
   std::unordered_set<const CTavrinSceneNode*> onPath;
-  for (; node && onPath.insert(node).second; node = node->GetParent(true)) path.push_back(node);
+  std::set<CTavrinUuid> documents;  // the documents the path has reached so far
+  while (node && onPath.insert(node).second) {
+    path.push_back(node);
+    documents.insert(node->GetID().GetDocumentUuid());
+    CTavrinSceneNode* parent = node->GetParent(false);
+    if (!parent) {
+      parent = node->GetParent(true);
+      // An instance that lives in a document the path has already reached places that document
+      // inside itself: the cycle ends here.
+      if (parent && documents.count(parent->GetID().GetDocumentUuid()) != 0) break;
+    }
+    node = parent;
+  }
   std::reverse(path.begin(), path.end());
   return path;
 }

@@ -92,7 +92,9 @@ class CTavrinSceneNode : public CTavrinEntity {
   void CopyTo(CTavrinSceneNode* other);
 
   // The chain from the root down to `node` (the node last), continued upwards through the first
-  // instance of each document. A node met a second time ends the chain. Empty for null.
+  // instance of each document. The chain ends below an instance that lives in a document the chain
+  // has already reached (documents instancing each other in a cycle), and at a node met a second
+  // time. Empty for null.
   static std::vector<CTavrinSceneNode*> GetAncestorPath(CTavrinSceneNode* node);
   // The product of the transforms of every path node but the last, root first; identity
   // transforms and nodes without one are skipped.
@@ -110,11 +112,34 @@ class CTavrinSceneNode : public CTavrinEntity {
   void CollectByTypeMask(CTavrinEntitySet& result, unsigned mask);
   // The 3D objects of the subtree (not the node itself), in handle order.
   std::vector<CTavrin3DObject*> Collect3DObjects();
+  // Every descendant reachable through children handles, without the node itself: all children of
+  // the node, then the first child's descendants gathered the same way, then the second child's, and
+  // so on. A child listed twice is answered twice. Instanced documents are not entered.
+  std::vector<CTavrinSceneNode*> CollectSubtree();
+
+  // Copying a subtree into another document takes two passes: CloneTree makes the copies, which still
+  // share the source's transforms (and, per class, materials, decals, 3D-text infos); RemapTree then
+  // replaces those by copies living in the target document.
+  //
+  // Copies this visible node and its visible descendants into `target` (null: this node's document)
+  // below `newParent` (null: as a root). A node without a transform is first given a new identity
+  // transform in its own document, so that source and copy share one to remap. The copy takes the
+  // kind, the transform (shared), the suppressed and auxiliary flags, the matrix, the
+  // geometry-hideable flag and duplicates of the helper shapes, and is visible. Document instances
+  // are copied deeply (see CTavrinDocumentInstance::Clone). Answers null, copying nothing, for a
+  // hidden node and when the class cannot copy itself; the parts already copied then stay.
+  CTavrinSceneNode* CloneTree(CTavrinDocument* target, CTavrinSceneNode* newParent);
+  // After CloneTree into `document` (null: this node's document), for this node and its descendants:
+  // with the transform bit in `mask`, the transform becomes its copy in `document`, made once per
+  // source transform for the whole process (GetTransformCloneMap); then each node's RemapAfterClone.
+  // Answers false, changing nothing, for a mask without any of the material, transform and decal bits.
+  bool RemapTree(CTavrinDocument* document, unsigned mask);
 
   // The process-wide map from a source transform to the clone that copies of subtrees share: a
-  // transform is cloned once for the whole process. Keyed by handle, so that an address reused after
-  // a document is cleared never answers a destroyed transform. It only grows; collecting never
-  // enters anything into it.
+  // transform is cloned once per target document. Keyed by handle, so that an address reused after
+  // a document is cleared never answers a destroyed transform. A stored clone is reused only while it
+  // still exists and lives in the document being remapped; otherwise a new one replaces it. It never
+  // shrinks; collecting never enters anything into it.
   static std::map<CTavrinID, CTavrinID>& GetTransformCloneMap();
 
   int GetKind() const { return kind_; }

@@ -177,13 +177,26 @@ TEST(SceneNodeWorldMatrix, ContinuesThroughTheFirstInstanceOfTheDocument) {
 TEST(SceneNodeWorldMatrix, ADocumentThatInstancesItselfEndsThePath) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinTransformNode* root = Place(CTavrinTransformNode::Create(document), QuarterTurnX());
-  CTavrinDocumentInstance* instance = CTavrinDocumentInstance::Create(document);
+  CTavrinDocumentInstance* instance = Place(CTavrinDocumentInstance::Create(document), Testing::MirrorZ());
   CTavrinDocumentInstance::SetDocument(instance, document);
-  const std::vector<CTavrinSceneNode*> path = CTavrinSceneNode::GetAncestorPath(root);
-  ASSERT_EQ(path.size(), 2u);
-  EXPECT_EQ(path[0], instance);
-  EXPECT_EQ(path[1], root);
+  // The instance lives in the document it places: the document does not contribute again.
+  EXPECT_EQ(CTavrinSceneNode::GetAncestorPath(root), std::vector<CTavrinSceneNode*>{root});
   ExpectMatrixNear(root->GetWorldMatrix(true), QuarterTurnX());
+  EXPECT_EQ(CTavrinSceneNode::GetAncestorPath(instance), std::vector<CTavrinSceneNode*>{instance});
+}
+
+TEST(SceneNodeWorldMatrix, TwoDocumentsInstancingEachOtherEndAtTheFirstOneAgain) {
+  CTavrinDocument* first = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* second = CTavrinDocument::CreateDocument(true);
+  CTavrinTransformNode* root = Place(CTavrinTransformNode::Create(first), QuarterTurnX());
+  const CTavrinMatrix shift = CTavrinMatrix::Translation(0, 0, 4);
+  CTavrinDocumentInstance* intoFirst = Place(CTavrinDocumentInstance::Create(second), shift);
+  CTavrinDocumentInstance* intoSecond = Place(CTavrinDocumentInstance::Create(first), Testing::MirrorZ());
+  CTavrinDocumentInstance::SetDocument(intoFirst, first);
+  CTavrinDocumentInstance::SetDocument(intoSecond, second);
+  // root (first) <- intoFirst (second) <- intoSecond would be the first document again.
+  EXPECT_EQ(CTavrinSceneNode::GetAncestorPath(root), (std::vector<CTavrinSceneNode*>{intoFirst, root}));
+  ExpectMatrixNear(root->GetWorldMatrix(true), shift * QuarterTurnX());
 }
 
 TEST(SceneNodeTransform, ADefaultDocumentTransformBecomesACopyInTheNodesDocument) {
