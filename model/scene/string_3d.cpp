@@ -1,13 +1,11 @@
 #include "model/scene/string_3d.h"
 
-#include <set>
-#include <vector>
-
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 #include "model/core/resolve.h"
 #include "model/scene/char_3d.h"
+#include "model/scene/clone_map.h"
 #include "model/scene/string_3d_info.h"
 
 namespace Tavrin {
@@ -19,26 +17,6 @@ constexpr int kRevisionSharedInfo = 10009;
 
 bool IsDefaultDocument(const CTavrinDocument* document) {
   return document && document == CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
-}
-
-// Every descendant of `node` in the order of CollectSubtree: the children, then the first child's
-// descendants gathered the same way, then the second child's, and so on.
-// TODO(subtree): CollectSubtree replaces this once the subtree operations land.
-void AppendSubtree(const CTavrinSceneNode* node, std::vector<CTavrinSceneNode*>& nodes, std::set<const CTavrinSceneNode*>& seen) {
-  const std::vector<CTavrinSceneNode*> children = node->GetChildren();
-  std::vector<CTavrinSceneNode*> entered;
-  for (CTavrinSceneNode* child : children) {
-    nodes.push_back(child);
-    if (seen.insert(child).second) entered.push_back(child);
-  }
-  for (CTavrinSceneNode* child : entered) AppendSubtree(child, nodes, seen);
-}
-
-std::vector<CTavrinSceneNode*> CollectSubtree(const CTavrinSceneNode* node) {
-  std::vector<CTavrinSceneNode*> nodes;
-  std::set<const CTavrinSceneNode*> seen{node};
-  AppendSubtree(node, nodes, seen);
-  return nodes;
 }
 
 }  // namespace
@@ -77,7 +55,7 @@ const CTavrinString& CTavrinString3D::RebuildText() {
   // One character per position number; a character met later in the subtree's order replaces an
   // earlier one at the same position.
   std::map<int, char16_t> characters;
-  for (CTavrinSceneNode* node : CollectSubtree(this)) {
+  for (CTavrinSceneNode* node : CollectSubtree()) {
     if (node->GetType() != EntityType::kChar3D) continue;
     auto* character = static_cast<CTavrinChar3D*>(node);
     if (character->IsHidden() || !(character->GetOwnerID() == GetID())) continue;
@@ -177,15 +155,8 @@ void CTavrinString3D::RemapAfterClone(CTavrinDocument* document, unsigned mask) 
   if ((mask & EntityType::kString3DInfo) == 0) return;
   CTavrinString3DInfo* info = GetInfo();
   if (!info) return;
-  std::map<CTavrinID, CTavrinID>& clones = GetInfoCloneMap();
-  auto found = clones.find(info->GetID());
-  CTavrinString3DInfo* replacement = found != clones.end() ? ResolveAs<CTavrinString3DInfo>(found->second) : nullptr;
-  if (!replacement) {
-    // Made once per source info; a recorded copy whose document was cleared is made again.
-    replacement = info->CloneInto(document);
-    clones[info->GetID()] = replacement->GetID();
-  }
-  SetInfo(replacement);
+  if (!document) document = GetID().GetDocument();
+  SetInfo(CopyFor<CTavrinString3DInfo>(GetInfoCloneMap(), info, document, [&] { return info->CloneInto(document); }));
 }
 
 }  // namespace Tavrin

@@ -41,8 +41,8 @@ class CTavrinString3D : public CTavrinSceneNode {
   // latest copy. The characters are copied by the subtree copy; a character of this text copied
   // after it into the same document names the copy as its owner (CTavrinChar3D::Clone).
   CTavrinSceneNode* Clone(CTavrinDocument* target, bool deep) override;
-  // With the info bit in `mask`: the info becomes its copy in `document`, made once per source info
-  // for the whole process.
+  // With the info bit in `mask`: the info becomes its copy in `document` (null: the text's own),
+  // made once per source info and target document for the whole process (GetInfoCloneMap).
   void RemapAfterClone(CTavrinDocument* document, unsigned mask) override;
 
   // Stores the text; the characters are not touched.
@@ -61,8 +61,9 @@ class CTavrinString3D : public CTavrinSceneNode {
   int GetValue() const { return value_; }
   void SetValue(int value) { value_ = value; }
 
-  // The process-wide map from a source info to the copy that remapped texts share; keyed by handle,
-  // it only grows.
+  // The process-wide map from a source info to the copy that remapped texts share. Keyed by handle;
+  // a stored copy is reused only while it exists and lives in the document being remapped. It never
+  // shrinks.
   static std::map<CTavrinID, CTavrinID>& GetInfoCloneMap();
   // The copy of the text `source` that Clone made last, when it still exists and lives in
   // `document`; null otherwise.
