@@ -19,8 +19,11 @@
 #include "model/geometry/vectors_table.h"
 #include "model/materials/decal.h"
 #include "model/materials/material.h"
+#include "model/scene/char_3d.h"
 #include "model/scene/object_3d.h"
 #include "model/scene/scene_node.h"
+#include "model/scene/string_3d.h"
+#include "model/scene/string_3d_info.h"
 #include "model/scene/transform.h"
 
 namespace Tavrin::Testing {
@@ -75,9 +78,10 @@ inline void CheckUsers(std::vector<std::string>& problems, CTavrinEntity* owner,
 // - every set handle that an entity holds resolves to an entity of the handle's type, of the class
 //   the link expects;
 // - user sets are symmetric: a transform's users (and its user count), a geometry's, a vertices or
-//   normals table's, a texture-coordinates table's, a material's and a decal's objects are exactly
-//   the entities of this document whose handles name it;
-// - a node whose parent handle names a node is listed among that node's children.
+//   normals table's, a texture-coordinates table's, a material's and a decal's objects and a 3D-text
+//   info's users are exactly the entities of this document whose handles name it;
+// - a node whose parent handle names a node is listed among that node's children; a character's owner
+//   handle, when set, names a 3D text.
 // Entities of other documents that refer to this document's entities are not counted.
 inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
   using namespace DocumentChecks;
@@ -125,6 +129,13 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
         refer(object->GetTextureCoordinatesTableID(), object);
         refer(object->GetDecalID(), object);
       }
+      if (auto* character = dynamic_cast<CTavrinChar3D*>(entity)) {
+        CheckHandle(problems, character, "owner", character->GetOwnerID(), EntityType::kString3D);
+      }
+      if (auto* text = dynamic_cast<CTavrinString3D*>(entity)) {
+        CheckHandle(problems, text, "info", text->GetInfoID(), EntityType::kString3DInfo);
+        refer(text->GetInfoID(), text);
+      }
       if (auto* geometry = dynamic_cast<CTavrinGeometry*>(entity)) {
         CheckHandle(problems, geometry, "vertices", geometry->GetVerticesTableID(), EntityType::kVerticiesTable);
         CheckHandle(problems, geometry, "normals", geometry->GetNormalsTableID(), EntityType::kVerticiesNormalsTable);
@@ -157,6 +168,8 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
         CheckUsers(problems, material, material->GetUsers(), expected(material));
       } else if (auto* decal = dynamic_cast<CTavrinDecal*>(entity)) {
         CheckUsers(problems, decal, decal->GetObjectIDs(), expected(decal));
+      } else if (auto* info = dynamic_cast<CTavrinString3DInfo*>(entity)) {
+        CheckUsers(problems, info, info->GetUsers(), expected(info));
       }
     }
   }
