@@ -1,5 +1,6 @@
 #include "model/materials/decal.h"
 
+#include "model/core/archive_base.h"
 #include "model/core/document_registry.h"
 #include "model/core/resolve.h"
 #include "model/scene/object_3d.h"
@@ -12,11 +13,11 @@ CTavrinDecal* CTavrinDecal::Create(CTavrinDocument* document) {
   return entity;
 }
 
-CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, CTavrinDecal* source) {
+CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, const CTavrinDecal* source) {
   if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
   CTavrinDecal* clone = Create(document);
   if (!source) return clone;
-  clone->SetName(*source->GetName());
+  clone->SetName(*const_cast<CTavrinDecal*>(source)->GetName());
   clone->imageTexture_ = source->imageTexture_;
   clone->maskTexture_ = source->maskTexture_;
   clone->aspect_ = source->aspect_;
@@ -27,6 +28,53 @@ CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, CTavrinDecal* s
 }
 
 CTavrinString CTavrinDecal::GetTypeName() const { return u"Decal"; }
+
+CTavrinDataMembersManager* CTavrinDecal::Duplicate() { return CloneInto(nullptr, this); }
+
+void CTavrinDecal::AssignFrom(const CTavrinDataMembersManager* other) {
+  const auto* source = dynamic_cast<const CTavrinDecal*>(other);
+  if (!source || source == this) return;
+  SetName(*const_cast<CTavrinDecal*>(source)->GetName());
+  imageTexture_ = source->imageTexture_;
+  maskTexture_ = source->maskTexture_;
+}
+
+void* CTavrinDecal::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) {
+  switch (index) {
+    case kDataMemberCountIndex: SetDataMemberCount(3); return nullptr;
+    case 0: return CTavrinEntity::GetDataMember(index, typeCode, memberName, changed);
+    case 1: return imageTexture_.GetDataMember(0, typeCode, memberName, changed);
+    case 2: {
+      void* address = maskTexture_.GetDataMember(0, typeCode, memberName, changed);
+      *memberName = u"Mask File";
+      return address;
+    }
+    default: return nullptr;
+  }
+}
+
+bool CTavrinDecal::Save(CTavrinArchiveBase& archive) {
+  if (!imageTexture_.Save(archive) || !maskTexture_.Save(archive)) return false;
+  if (!archive.WriteInt(static_cast<int>(objects_.size()))) return false;
+  for (const CTavrinID& object : objects_) {
+    if (!object.Save(archive)) return false;
+  }
+  return archive.WriteDouble(aspect_) && projectionMatrix_.Save(archive) && direction_.Save(archive) &&
+         up_.Save(archive) && referenceMatrix_.Save(archive) && referenceObject_.Save(archive);
+}
+
+bool CTavrinDecal::Load(CTavrinArchiveBase& archive) {
+  if (!imageTexture_.Load(archive) || !maskTexture_.Load(archive)) return false;
+  int count = 0;
+  if (!archive.ReadInt(count)) return false;
+  for (int i = 0; i < count; ++i) {
+    CTavrinID object;
+    if (!object.Load(archive)) return false;
+    objects_.insert(object);
+  }
+  return archive.ReadDouble(aspect_) && projectionMatrix_.Load(archive) && direction_.Load(archive) &&
+         up_.Load(archive) && referenceMatrix_.Load(archive) && referenceObject_.Load(archive);
+}
 
 void CTavrinDecal::GetObjects(std::vector<CTavrin3DObject*>& objects) const {
   for (const CTavrinID& handle : objects_) {

@@ -21,6 +21,13 @@ class CTavrinDocument;
 // - The object set changes only through AddObject and RemoveObject (which the objects' SetDecal
 //   calls); destroying a decal or an object does not update the other side.
 // - No operation of the model interprets the aspect, projection matrix, direction or up vector.
+// - Reflection: 0 "Name" (String), 1 "Texture Filename" and 2 "Mask File" (FileName, the image and
+//   mask textures' file names); the count is 3. A reported change goes to the texture, which then
+//   normalises the name and resets its angle, scales and folder.
+// - The record holds no entity record (no name, handle or hidden flag): the image and mask textures'
+//   records, Int(object count) and the object handles in set order, Double aspect, the projection
+//   matrix, direction, up, the reference matrix and the reference object's handle. Load adds the
+//   handles read to the objects already listed.
 class CTavrinDecal : public CTavrinEntity {
  public:
   // A new one entered into `document` (null: the registry's current document).
@@ -28,10 +35,17 @@ class CTavrinDecal : public CTavrinEntity {
   // A new decal in `document` (null: the registry's default document) with the source's name,
   // image and mask textures, aspect, projection matrix, direction and up vector; no objects, no
   // reference.
-  static CTavrinDecal* CloneInto(CTavrinDocument* document, CTavrinDecal* source);
+  static CTavrinDecal* CloneInto(CTavrinDocument* document, const CTavrinDecal* source);
 
   int GetType() const override { return EntityType::kDecal; }
   CTavrinString GetTypeName() const override;
+  // CloneInto the registry's default document.
+  CTavrinDataMembersManager* Duplicate() override;
+  // From another decal: its name and both textures. Anything else changes nothing.
+  void AssignFrom(const CTavrinDataMembersManager* other) override;
+  void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
+  bool Save(CTavrinArchiveBase& archive) override;
+  bool Load(CTavrinArchiveBase& archive) override;
 
   // Appends, in set order, the objects whose handles resolve to 3D objects.
   void GetObjects(std::vector<CTavrin3DObject*>& objects) const;

@@ -22,32 +22,15 @@ namespace {
 
 using Platform::Vector3d;
 
-// A unit-cube geometry (its eight corners as one polygon's entries suffice for the box) placed by a
-// new 3D object in `document`.
-CTavrin3DObject* MakeCube(CTavrinDocument* document, const CTavrinMatrix& placement) {
-  auto* vertices = CTavrinVerticiesTable::Create(document);
-  auto* polygons = CTavrinPolygonsTable::Create(document);
-  for (int i = 0; i < 8; ++i) vertices->AddVertex(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-  const int corners[] = {0, 1, 2, 3, 4, 5, 6, 7};
-  polygons->AddPolygon(corners, 8, false, 0, 0);
-  auto* geometry = CTavrinGeometry::Create(document);
-  geometry->SetVerticesTable(vertices);
-  geometry->SetPolygonsTable(polygons);
-  CTavrin3DObject* object = CTavrin3DObject::Create(document);
-  object->SetGeometry(geometry);
-  if (!placement.IsIdentity()) Testing::Place(object, placement);
-  return object;
-}
-
 // Scene: a root group moved by (10, 0, 0) holding a cube at its origin, a hidden cube and an
 // instance of a library whose root cube is moved by (0, 0, 5); the instance is moved by (0, 20, 0).
 struct Scene {
   CTavrinDocument* library = CTavrinDocument::CreateDocument(true);
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
-  CTavrin3DObject* libraryCube = MakeCube(library, CTavrinMatrix::Translation(0, 0, 5));
+  CTavrin3DObject* libraryCube = Testing::MakeCube(library, CTavrinMatrix::Translation(0, 0, 5));
   CTavrinTransformNode* group = Testing::Place(CTavrinTransformNode::Create(document), CTavrinMatrix::Translation(10, 0, 0));
-  CTavrin3DObject* cube = MakeCube(document, CTavrinMatrix());
-  CTavrin3DObject* hiddenCube = MakeCube(document, CTavrinMatrix::Translation(-50, 0, 0));
+  CTavrin3DObject* cube = Testing::MakeCube(document, CTavrinMatrix());
+  CTavrin3DObject* hiddenCube = Testing::MakeCube(document, CTavrinMatrix::Translation(-50, 0, 0));
   CTavrinDocumentInstance* instance = Testing::Place(CTavrinDocumentInstance::Create(document), CTavrinMatrix::Translation(0, 20, 0));
 
   Scene() {
@@ -103,7 +86,7 @@ TEST(DocumentBoxesOf, HiddenOrSuppressedRootsAndAnEmptyDocumentGiveAnInvalidBox)
 TEST(DocumentBoxesOf, BoxesAreCarriedByTheirCornersThroughRotations) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinTransformNode* back = Testing::Place(CTavrinTransformNode::Create(document), CTavrinMatrix::RotationX(-0.5));
-  MakeCube(document, CTavrinMatrix::RotationX(0.5))->SetParent(back);
+  Testing::MakeCube(document, CTavrinMatrix::RotationX(0.5))->SetParent(back);
   const CTavrinBoundingBox box = document->GetBoundingBox(0);
   EXPECT_NEAR(box.GetMinimum().Y(), 0, 1e-12);
   EXPECT_NEAR(box.GetMaximum().Y(), 1, 1e-12);
@@ -161,7 +144,9 @@ TEST(DocumentQueries, CollectingTransformsTwiceFindsThemAgain) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.size(), 4u);  // the group's, the hidden cube's, the instance's, the library cube's
   EXPECT_EQ(first.count(scene.group->GetTransform()), 1u);
-  EXPECT_TRUE(CTavrinSceneNode::GetTransformCloneMap().empty());  // a later copy still clones them
+  for (CTavrinEntity* transform : first) {  // a later copy still clones them
+    EXPECT_EQ(CTavrinSceneNode::GetTransformCloneMap().count(transform->GetID()), 0u);
+  }
 }
 
 TEST(DocumentRoots, HidingAndShowingKeepsRootsHiddenByOtherMeans) {

@@ -7,7 +7,11 @@
 
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/geometry/geometry.h"
 #include "model/geometry/matrix.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/vectors_table.h"
+#include "model/scene/object_3d.h"
 #include "model/scene/scene_node.h"
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
@@ -26,6 +30,23 @@ template <class Node>
 Node* Place(Node* node, const CTavrinMatrix& matrix) {
   node->SetTransform(MakeTransform(node->GetID().GetDocument(), matrix));
   return node;
+}
+
+// A unit-cube geometry (its eight corners as one polygon's entries suffice for the box) placed by a
+// new 3D object in `document`; an identity placement leaves the object without a transform.
+inline CTavrin3DObject* MakeCube(CTavrinDocument* document, const CTavrinMatrix& placement) {
+  auto* vertices = CTavrinVerticiesTable::Create(document);
+  auto* polygons = CTavrinPolygonsTable::Create(document);
+  for (int i = 0; i < 8; ++i) vertices->AddVertex(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+  const int corners[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  polygons->AddPolygon(corners, 8, false, 0, 0);
+  auto* geometry = CTavrinGeometry::Create(document);
+  geometry->SetVerticesTable(vertices);
+  geometry->SetPolygonsTable(polygons);
+  CTavrin3DObject* object = CTavrin3DObject::Create(document);
+  object->SetGeometry(geometry);
+  if (!placement.IsIdentity()) Place(object, placement);
+  return object;
 }
 
 inline void ExpectMatrixNear(const CTavrinMatrix& actual, const CTavrinMatrix& expected) {
