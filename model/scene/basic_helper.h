@@ -1,6 +1,6 @@
 #pragma once
 // CTavrinBasicHelper: the shape a helper holder shows, and CreateHelper, the factory that makes shapes
-// from their class names. The shape classes are in helper_shapes.h.
+// from their class names. The shape classes are in helper_shapes.h, which this header brings along.
 
 #include "model/core/data_members_manager.h"
 
@@ -31,3 +31,6 @@ class CTavrinBasicHelper : public CTavrinDataMembersManager {
 CTavrinBasicHelper* CreateHelper(const CTavrinString& className);
 
 }  // namespace Tavrin
+
+// The shape classes, so that a caller of the factory can look at what it made.
+#include "model/scene/helper_shapes.h"  // IWYU pragma: export

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 #include "model/core/entity.h"
@@ -44,8 +46,8 @@ inline std::string Describe(CTavrinEntity* entity) {
 }
 
 // One handle an entity holds: what it is for, the class codes it may name, and whether the entity
-// it names keeps this holder in a user set (transforms, geometries, tables, materials, decals, 3D-text
-// infos).
+// it names keeps this holder in a user set (transforms, geometries, tables, materials, decals, lights,
+// 3D-text infos).
 struct Link {
   const char* what;
   const CTavrinID* handle;
@@ -69,6 +71,9 @@ inline std::vector<Link> LinksOf(CTavrinEntity* entity) {
     links.push_back({"decal transform", &object->GetDecalTransformID(), EntityType::kTransform, false});
     links.push_back({"decal texture coordinates", &object->GetDecalTextureCoordinatesID(),
                      EntityType::kTextureCoordinatesTable, false});
+  }
+  if (auto* source = dynamic_cast<CTavrinLightSource*>(entity)) {
+    links.push_back({"light", &source->GetLightID(), EntityType::kLight, true});
   }
   if (auto* character = dynamic_cast<CTavrinChar3D*>(entity)) {
     links.push_back({"owner", &character->GetOwnerID(), EntityType::kString3D, false});
@@ -140,9 +145,10 @@ inline void CheckUsers(std::vector<std::string>& problems, const CTavrinDocument
 //   the link expects; with `ownTypes`, every set handle of a type in that mask names an entity of
 //   this document (what a copy followed by a remap of those kinds must leave);
 // - user sets are symmetric: a transform's users (and its user count), a geometry's, a vertices or
-//   normals table's, a texture-coordinates table's, a material's, a decal's objects and a 3D-text
-//   info's users are exactly the entities of this document whose handles name it, plus entities of
-//   other documents that name it too; a character's owner handle, when set, names a 3D text;
+//   normals table's, a texture-coordinates table's, a material's, a decal's objects, a light's light
+//   sources and a 3D-text info's users are exactly the entities of this document whose handles name
+//   it, plus entities of other documents that name it too; a character's owner handle, when set,
+//   names a 3D text;
 // - a node whose parent handle names a node is listed among that node's children;
 // - a document instance that names a document is among that document's instancers, and every
 //   instancer of this document that exists names this document.
@@ -225,6 +231,8 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document, u
         CheckUsers(problems, document, decal, decal->GetObjectIDs(), expected(decal));
       } else if (auto* info = dynamic_cast<CTavrinString3DInfo*>(entity)) {
         CheckUsers(problems, document, info, info->GetUsers(), expected(info));
+      } else if (auto* light = dynamic_cast<CTavrinLight*>(entity)) {
+        CheckUsers(problems, document, light, light->GetUsers(), expected(light));
       }
     }
   }

@@ -230,7 +230,9 @@ TEST(CameraSetViewMatrix, ACameraWithoutTransformGetsOneInItsDocument) {
     EXPECT_EQ(camera->GetTransform()->GetID().GetDocument(), scene.document);
     Testing::ExpectMatrixNear(camera->GetWorldMatrix(true), scene.view.GetMatrix());
     // Checked before the prototype is placed: a transform lists no user at position 0.
-    if (camera == scene.camera) EXPECT_TRUE(Testing::DocumentIsConsistent(scene.document));
+    if (camera == scene.camera) {
+      EXPECT_TRUE(Testing::DocumentIsConsistent(scene.document));
+    }
   }
 }
 
