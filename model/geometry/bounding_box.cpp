@@ -7,6 +7,7 @@
 #include "model/geometry/matrix.h"
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/vectors_table.h"
+#include "model/scene/bspline.h"
 #include "model/scene/transform.h"
 
 namespace Tavrin {
@@ -73,6 +74,12 @@ void CTavrinBoundingBox::ComputeForGeometry(const CTavrinGeometry* geometry) {
   for (int position : used) {
     if (position >= 0 && static_cast<unsigned>(position) < size) ExpandByPoint(vertices->GetVertex(static_cast<unsigned>(position)));
   }
+  UpdateCorners();
+}
+
+void CTavrinBoundingBox::ComputeForBSpline(const CTavrinBSpline* bspline) {
+  if (!bspline) return;
+  for (const CTavrinNormal& point : bspline->GetPoints()) ExpandByPoint(point.point);
   UpdateCorners();
 }
 

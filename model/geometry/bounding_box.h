@@ -10,6 +10,7 @@
 namespace Tavrin {
 
 class CTavrinArchiveBase;
+class CTavrinBSpline;
 class CTavrinGeometry;
 class CTavrinMatrix;
 class CTavrinTransform;
@@ -41,6 +42,9 @@ class CTavrinBoundingBox {
   // Nothing without a geometry, a polygons table or a vertices table; positions outside the
   // vertices table are passed over.
   void ComputeForGeometry(const CTavrinGeometry* geometry);
+  // Grows the box over the positions of the B-spline's points (not their directions), then rebuilds
+  // the corners. Nothing for a null B-spline; an empty point list only rebuilds the corners.
+  void ComputeForBSpline(const CTavrinBSpline* bspline);
 
   // min + (max - min) / 2 per axis, without overflow for the empty box (whose centre is the origin).
   CTavrin3DVertex GetCenter() const;

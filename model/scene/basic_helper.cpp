@@ -1,6 +1,7 @@
 #include "model/scene/basic_helper.h"
 
 #include "model/core/archive_base.h"
+#include "model/scene/helper_shapes.h"
 
 namespace Tavrin {
 
@@ -12,43 +13,24 @@ bool CTavrinBasicHelper::Load(CTavrinArchiveBase& archive) {
   return CTavrinDataMembersManager::Load(archive) && archive.ReadBool(baseFlag_);
 }
 
-CTavrinHelper3DPoint::CTavrinHelper3DPoint(const CTavrin3DVertex& position, double size, const CTavrinMatrix& matrix,
-                                           const CTavrinColor& color, bool secondFlag)
-    : CTavrinBasicHelper(true), position_(position), color_(color), size_(size), matrix_(matrix), secondFlag_(secondFlag) {}
-
-CTavrinHelper3DPoint* CTavrinHelper3DPoint::CreateDefaultPoint() {
-  return new CTavrinHelper3DPoint(CTavrin3DVertex(0, 0, 0), 1.0, CTavrinMatrix(), CTavrinColor(0, 0, 1, 1), false);
-}
-
-CTavrinDataMembersManager* CTavrinHelper3DPoint::Duplicate() {
-  return new CTavrinHelper3DPoint(position_, size_, matrix_, color_, secondFlag_);
-}
-
-bool CTavrinHelper3DPoint::Save(CTavrinArchiveBase& archive) {
-  return CTavrinBasicHelper::Save(archive) && position_.Save(archive) && WriteColor(archive, color_) &&
-         archive.WriteDouble(size_) && matrix_.Save(archive) && archive.WriteBool(secondFlag_);
-}
-
-bool CTavrinHelper3DPoint::Load(CTavrinArchiveBase& archive) {
-  return CTavrinBasicHelper::Load(archive) && position_.Load(archive) && ReadColor(archive, color_) &&
-         archive.ReadDouble(size_) && matrix_.Load(archive) && archive.ReadBool(secondFlag_);
-}
-
-void* CTavrinHelper3DPoint::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool) {
-  if (index == kDataMemberCountIndex) {
-    SetDataMemberCount(1);
-    return nullptr;
-  }
-  if (index != 0) return nullptr;
-  *typeCode = MemberType::kPoint3D;
-  *memberName = u"Position";
-  return &position_;
-}
-
 CTavrinBasicHelper* CreateHelper(const CTavrinString& className) {
-  // The other shape classes come with the display of helpers; until then their records are skipped
-  // by their descriptions and a default point stands in.
-  if (className == CTavrinString(u"CTavrinHelper3DPoint")) return CTavrinHelper3DPoint::CreateDefaultPoint();
+  const std::u16string& name = className.Wide();
+  if (name == u"CTavrinHelper3DPoint") return CTavrinHelper3DPoint::CreateDefaultPoint();
+  if (name == u"CTavrinHelperXYZAxes") {
+    return new CTavrinHelperXYZAxes(CTavrin3DVertex(0, 0, 0), CTavrin3DVertex(1, 0, 0), CTavrin3DVertex(0, 0, 1), true,
+                                    50.0, CTavrinColor(1, 0, 0, 1), CTavrinColor(0, 1, 0, 1), CTavrinColor(0, 0, 1, 1));
+  }
+  if (name == u"CTavrinHelperLightSphere") {
+    return new CTavrinHelperLightSphere(CTavrin3DVertex(0, 0, 0), 1.0, CTavrinMatrix(), CTavrinColor(0, 0, 1, 1), true);
+  }
+  if (name == u"CTavrinHelperDirection") {
+    return new CTavrinHelperDirection(CTavrin3DVertex(0, 0, 0), 1.0, CTavrinMatrix(), CTavrinColor(1, 1, 1, 1), true);
+  }
+  if (name == u"CTavrinHelperArrow") {
+    return new CTavrinHelperArrow(CTavrin3DVertex(0, 0, 0), CTavrin3DVertex(0, 0, 1), 0.1, CTavrinColor(1, 1, 1, 1), 1.0,
+                                  false, false);
+  }
+  if (name == u"CTavrinHelperRect") return new CTavrinHelperRect(CTavrinColor(0, 0, 1, 1), false);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "model/core/document_registry.h"
 #include "model/core/entity.h"
 #include "model/core/structure_description.h"
+#include "model/scene/helper_shapes.h"
 
 namespace Tavrin {
 

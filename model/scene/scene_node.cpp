@@ -81,7 +81,7 @@ bool CTavrinSceneNode::Load(CTavrinArchiveBase& archive) {
   if (!CTavrinEntity::Load(archive) || !parent_.Load(archive) || !transform_.Load(archive)) return false;
   transform_.SetHolderHidden(false);
   int count = 0;
-  if (!archive.ReadInt(count)) return false;
+  if (!archive.ReadInt(count) || count < 0) return false;
   for (int i = 0; i < count; ++i) {
     CTavrinID child;
     if (!child.Load(archive)) return false;
@@ -312,7 +312,8 @@ bool CTavrinSceneNode::SaveHelpers(CTavrinArchiveBase& archive) {
 bool CTavrinSceneNode::LoadHelpers(CTavrinArchiveBase& archive) {
   if (CTavrinDocumentRegistry::GetRegistry()->GetReadRevision() < kRevisionHelpers) return true;
   int count = 0;
-  if (!archive.ReadInt(count)) return false;
+  // A negative count can only come from a damaged record.
+  if (!archive.ReadInt(count) || count < 0) return false;
   if (count > 0) helpers_ = std::make_unique<std::vector<CTavrinRef<CTavrinHelper>>>();
   for (int i = 0; i < count; ++i) {
     CTavrinRef<CTavrinHelper> holder(new CTavrinHelper(nullptr));

@@ -22,9 +22,12 @@
 #include "model/geometry/vectors_table.h"
 #include "model/materials/decal.h"
 #include "model/materials/material.h"
+#include "model/scene/char_3d.h"
 #include "model/scene/document_instance.h"
 #include "model/scene/object_3d.h"
 #include "model/scene/scene_node.h"
+#include "model/scene/string_3d.h"
+#include "model/scene/string_3d_info.h"
 #include "model/scene/transform.h"
 
 namespace Tavrin::Testing {
@@ -43,7 +46,8 @@ inline std::string Describe(CTavrinEntity* entity) {
 }
 
 // One handle an entity holds: what it is for, the class codes it may name, and whether the entity
-// it names keeps this holder in a user set (transforms, geometries, tables, materials, decals).
+// it names keeps this holder in a user set (transforms, geometries, tables, materials, decals, lights,
+// 3D-text infos).
 struct Link {
   const char* what;
   const CTavrinID* handle;
@@ -70,6 +74,12 @@ inline std::vector<Link> LinksOf(CTavrinEntity* entity) {
   }
   if (auto* source = dynamic_cast<CTavrinLightSource*>(entity)) {
     links.push_back({"light", &source->GetLightID(), EntityType::kLight, true});
+  }
+  if (auto* character = dynamic_cast<CTavrinChar3D*>(entity)) {
+    links.push_back({"owner", &character->GetOwnerID(), EntityType::kString3D, false});
+  }
+  if (auto* text = dynamic_cast<CTavrinString3D*>(entity)) {
+    links.push_back({"info", &text->GetInfoID(), EntityType::kString3DInfo, true});
   }
   if (auto* geometry = dynamic_cast<CTavrinGeometry*>(entity)) {
     links.push_back({"vertices", &geometry->GetVerticesTableID(), EntityType::kVerticiesTable, true});
@@ -135,10 +145,10 @@ inline void CheckUsers(std::vector<std::string>& problems, const CTavrinDocument
 //   the link expects; with `ownTypes`, every set handle of a type in that mask names an entity of
 //   this document (what a copy followed by a remap of those kinds must leave);
 // - user sets are symmetric: a transform's users (and its user count), a geometry's, a vertices or
-//   normals table's, a texture-coordinates table's, a material's and a decal's objects, and a light's
-//   light sources, are exactly
-//   the entities of this document whose handles name it, plus entities of other documents that
-//   name it too;
+//   normals table's, a texture-coordinates table's, a material's, a decal's objects, a light's light
+//   sources and a 3D-text info's users are exactly the entities of this document whose handles name
+//   it, plus entities of other documents that name it too; a character's owner handle, when set,
+//   names a 3D text;
 // - a node whose parent handle names a node is listed among that node's children;
 // - a document instance that names a document is among that document's instancers, and every
 //   instancer of this document that exists names this document.
@@ -219,6 +229,8 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document, u
         CheckUsers(problems, document, material, material->GetUsers(), expected(material));
       } else if (auto* decal = dynamic_cast<CTavrinDecal*>(entity)) {
         CheckUsers(problems, document, decal, decal->GetObjectIDs(), expected(decal));
+      } else if (auto* info = dynamic_cast<CTavrinString3DInfo*>(entity)) {
+        CheckUsers(problems, document, info, info->GetUsers(), expected(info));
       } else if (auto* light = dynamic_cast<CTavrinLight*>(entity)) {
         CheckUsers(problems, document, light, light->GetUsers(), expected(light));
       }
