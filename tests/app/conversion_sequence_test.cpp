@@ -114,7 +114,8 @@ class ConversionSequence : public ::testing::Test {
   BuiltModelPlugin plugin_;
 };
 
-// The FBX file's meshes in world space: per material name, every vertex position.
+// The FBX file's meshes in the model's Z-up world space (the file is Y-up: its top-level nodes were
+// turned by -90 degrees about X, which is undone here): per material name, every vertex position.
 std::map<std::string, std::vector<aiVector3D>> PositionsByMaterial(const aiScene* scene) {
   std::map<std::string, std::vector<aiVector3D>> positions;
   std::vector<const aiNode*> nodes{scene->mRootNode};
@@ -126,7 +127,10 @@ std::map<std::string, std::vector<aiVector3D>> PositionsByMaterial(const aiScene
     for (unsigned m = 0; m < node->mNumMeshes; ++m) {
       const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
       const std::string material = scene->mMaterials[mesh->mMaterialIndex]->GetName().C_Str();
-      for (unsigned v = 0; v < mesh->mNumVertices; ++v) positions[material].push_back(world * mesh->mVertices[v]);
+      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D p = world * mesh->mVertices[v];
+        positions[material].push_back(aiVector3D(p.x, -p.z, p.y));
+      }
     }
   }
   return positions;
