@@ -8,10 +8,15 @@
 #include "app/qstring_conversion.h"
 #include "app/settings.h"
 #include "exchange/obj_rendering_info.h"
+#include "exchange/sketchup/sketchup_reader.h"
 
 namespace Tavrin {
 
-CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString) { return nullptr; }
+CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolder(CTavrinSketchUpReader::TempFolderPath());
+  return reader.Read(path);
+}
 
 // Nothing is written yet: the OBJ export needs the writers.
 void CTavrinPluginSketchup::ExportScene(CTavrinDocument*, CTavrinString, CTavrinRenderingInfo*) {}

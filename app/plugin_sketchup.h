@@ -11,7 +11,8 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  public:
   CTavrinPluginSketchup() = default;
 
-  // Null: the SketchUp reader is not available yet.
+  // Reads the SketchUp file with its texture images in the temporary folder (TAVRIN_TEMP_DIR, else
+  // the system's): the new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
   void ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
   // Runs the OBJ options dialog with the single-object check box shown; answers null, so nothing
