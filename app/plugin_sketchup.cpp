@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "exchange/obj/obj_writer.h"
 #include "exchange/obj_rendering_info.h"
+#include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
 #include "model/geometry/bounding_box.h"
 #include "model/geometry/matrix.h"
@@ -32,7 +33,11 @@ bool NamesAFile(std::u16string_view path) {
 
 }  // namespace
 
-CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString) { return nullptr; }
+CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolder(CTavrinSketchUpReader::TempFolderPath());
+  return reader.Read(path);
+}
 
 bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) {
   CTavrinObjRenderingInfo defaults;

@@ -11,7 +11,8 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  public:
   CTavrinPluginSketchup() = default;
 
-  // Null: the SketchUp reader is not available yet.
+  // Reads the SketchUp file with its texture images in the temporary folder (TAVRIN_TEMP_DIR, else
+  // the system's): the new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
   // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
   // centre of its bounding box, turned by -90 degrees about X when the plug-in rotates on the OBJ
