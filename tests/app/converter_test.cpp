@@ -78,12 +78,13 @@ struct DialogRunCase {
   std::vector<std::string> steps;  // the test build's script (see scripted_dialogs.cpp)
   QStringList shown;
   int exitCode;
+  QStringList entries = {QStringLiteral("model.skp")};  // the working folder after the run
 };
 
 const DialogRunCase kDialogRuns[] = {
     {"CancelledOpenFileDialogFails", {"0", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"FailedImportIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
-     {kOpenFileDialog, kImportWarning}, 255},
+     {kOpenFileDialog, kImportWarning}, 255, {QStringLiteral("error_log.txt"), QStringLiteral("model.skp")}},
     {"ModeOneAsksForTheFileToo", {"1", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"AboutBoxEndsWithOk", {"4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
     {"AboutBoxEndsWithEscape", {"4"}, {"key Escape"}, {kAboutBox}, 0},
@@ -104,7 +105,7 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.Diagnostics();
   EXPECT_EQ(run.report, c.shown);
-  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("model.skp"));
+  EXPECT_EQ(sandbox.WorkFolderEntries(), c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
