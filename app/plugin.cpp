@@ -59,7 +59,7 @@ CTavrinString CTavrinPlugin::ProcessFile(int argc, char** argv, CTavrinString fi
   CTavrinDocument* document = ImportFile(inputPath);
   if (document == nullptr) return CTavrinString();
   document->NormalizeSceneGraph();
-  ExportScene(document, outputPath, CreateRenderingInfo());
+  if (!ExportScene(document, outputPath, CreateRenderingInfo())) return CTavrinString();
   return outputPath;
 }
 

@@ -28,8 +28,9 @@ class CTavrinPlugin {
 
   // Reads the input file into a new document; null on failure.
   virtual CTavrinDocument* ImportFile(CTavrinString path) = 0;
-  // Writes the document to `path` with the export options `info` (which may be null).
-  virtual void ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) = 0;
+  // Writes the document to `path` with the export options `info` (which may be null); false when
+  // something could not be written, after the user has been told which file.
+  virtual bool ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) = 0;
   // Made on the first call without a parent window; every later call answers the same dialog.
   virtual CTavrinPluginAboutDlg* GetAboutDialog();
   // A dialog that `Run` shows for mode "2", or null when there is nothing more to show.
@@ -41,7 +42,7 @@ class CTavrinPlugin {
   // command line <program> <mode> [<input path> [<output path>]]: without an output path it asks for
   // one in a save dialog ("Export File", `filter` as its file-type filter); then imports the input,
   // normalises the document's scene graph and exports it with CreateRenderingInfo's options. Empty
-  // when the dialog is cancelled or the import answers null; the export's outcome is not looked at.
+  // when the dialog is cancelled, the import answers null or the export fails.
   virtual CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter);
   virtual void OnFileProcessed(CTavrinString path, bool flag);
   // The caller does not free the answer; null when the plug-in has no export options.

@@ -2,19 +2,80 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cmath>
+#include <numbers>
+#include <string_view>
 
 #include "app/obj_gui_handler.h"
 #include "app/process_lifetime.h"
 #include "app/qstring_conversion.h"
 #include "app/settings.h"
+#include "exchange/obj/obj_writer.h"
 #include "exchange/obj_rendering_info.h"
+#include "exchange/sketchup/sketchup_reader.h"
+#include "model/core/document.h"
+#include "model/geometry/bounding_box.h"
+#include "model/geometry/matrix.h"
+#include "model/scene/transform.h"
 
 namespace Tavrin {
 
-CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString) { return nullptr; }
+namespace {
 
-// Nothing is written yet: the OBJ export needs the writers.
-void CTavrinPluginSketchup::ExportScene(CTavrinDocument*, CTavrinString, CTavrinRenderingInfo*) {}
+// Whether `path` can name the output file: its last part is a name, not "." or ".." nor empty (a
+// path ending in '/'). The intermediate files are named after it; an empty name would put hidden
+// ".obj" and ".mtl" files into a folder.
+bool NamesAFile(std::u16string_view path) {
+  const size_t slash = path.rfind(u'/');
+  const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  return !name.empty() && name != u"." && name != u"..";
+}
+
+}  // namespace
+
+CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolder(CTavrinSketchUpReader::TempFolderPath());
+  return reader.Read(path);
+}
+
+bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) {
+  CTavrinObjRenderingInfo defaults;
+  const auto* options = dynamic_cast<CTavrinObjRenderingInfo*>(info);
+  if (options == nullptr) options = &defaults;
+
+  // A scale of zero collapses the model, a negative one turns it inside out, and neither leaves
+  // normals that can be written.
+  const double scale = options->GetScale();
+  if (!(std::isfinite(scale) && scale > 0)) {
+    QMessageBox::warning(nullptr, QStringLiteral("Export Failed"),
+                         QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(scale),
+                         QMessageBox::Ok, QMessageBox::NoButton);
+    return false;
+  }
+
+  CTavrinObjWriter writer;
+  const CTavrin3DVertex centre = document->GetBoundingBox(0).GetCenter();
+  const CTavrinMatrix translation = CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z());
+  const CTavrinMatrix scaling = CTavrinMatrix::Scaling(scale, scale, scale);
+  const CTavrinMatrix rotation = rotateOnObjExport_ ? CTavrinMatrix::RotationX(-std::numbers::pi / 2) : CTavrinMatrix();
+  writer.SetWriteGroups(!options->GetExportAsSingleObject());
+
+  // A point is moved by the negated centre first, then turned, then scaled.
+  CTavrinTransform* root = CTavrinTransform::Create(document);
+  root->SetMatrix((scaling * rotation) * translation);
+  if (!writer.Write(document, path, root, 0)) {
+    ReportUnwrittenFile(path);
+    return false;
+  }
+  return true;
+}
+
+void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path) {
+  QMessageBox::warning(nullptr, QStringLiteral("Export Failed"),
+                       QStringLiteral("The file \"%1\" cannot be written.").arg(ToQString(path)), QMessageBox::Ok,
+                       QMessageBox::NoButton);
+}
 
 QDialog* CTavrinPluginSketchup::GetSettingsDialog() {
   RunObjSettingsDialog(true);
@@ -26,9 +87,9 @@ void CTavrinPluginSketchup::StringHook(QString) {}
 CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinString) {
   if (argc != 3) return CTavrinString();
   const CTavrinString outputPath(argv[2]);
-  // The intermediate files are named after the output path: an empty one would put hidden ".obj"
-  // and ".mtl" files into the current folder.
-  if (outputPath.IsEmpty()) return CTavrinString();
+  // Invalid UTF-8 would be written under another name than the one asked for.
+  if (outputPath.ToUtf8() != std::string_view(argv[2])) return CTavrinString();
+  if (!NamesAFile(outputPath.Wide())) return CTavrinString();
 
   const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import Google Sketchup File"),
                                                       QString(), QStringLiteral("Google Sketchup File ( *.skp )"));
@@ -41,7 +102,7 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
     return CTavrinString();
   }
   CTavrinRenderingInfo* info = CreateRenderingInfo();
-  ExportScene(document, outputPath, info);
+  if (!ExportScene(document, outputPath, info)) return CTavrinString();
   return outputPath;
 }
 

@@ -11,15 +11,23 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  public:
   CTavrinPluginSketchup() = default;
 
-  // Null: the SketchUp reader is not available yet.
+  // Reads the SketchUp file with its texture images in the temporary folder (TAVRIN_TEMP_DIR, else
+  // the system's): the new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
-  void ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
+  // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
+  // centre of its bounding box, turned by -90 degrees about X when the plug-in rotates on the OBJ
+  // export, then scaled by the options' "scale"; group lines unless "exportAsSingleObject". Options
+  // of another kind, or none, export with the defaults. The placement is a new transform that stays
+  // in the document. A scale that is not a positive finite number writes nothing; it and a file that
+  // cannot be written are reported in one warning box and answer false.
+  bool ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
   // Runs the OBJ options dialog with the single-object check box shown; answers null, so nothing
   // further is shown.
   QDialog* GetSettingsDialog() override;
   void StringHook(QString text) override;
-  // Empty (exit code -1, nothing written) for a wrong argument count, an empty output path, a
-  // cancelled dialog or a failed import; a failed import is reported in a warning box first.
+  // Empty (exit code -1) for a wrong argument count, an output path that names no file (empty, "."
+  // or "..", ending in '/') or is not valid UTF-8, a cancelled dialog, a failed import or a failed
+  // export; nothing is shown for the first ones, a failed import is reported in a warning box.
   CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter) override;
   // New OBJ export options loaded from the settings store (organisation "Tavrin", application the
   // plug-in's name, group "Obj"). They live until the process ends; the caller does not free them.
@@ -28,6 +36,8 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  protected:
   // Loads the OBJ options into the options dialog, shows it modally and stores them when accepted.
   void RunObjSettingsDialog(bool showSingleObject);
+  // The warning box for a file that could not be written.
+  static void ReportUnwrittenFile(const CTavrinString& path);
 };
 
 }  // namespace Tavrin

@@ -1,5 +1,11 @@
 #include "app/plugin_sketchup_into_maya.h"
 
+#include <QMessageBox>
+
+#include "exchange/fbx/fbx_writer.h"
+#include "exchange/obj/obj_reader.h"
+#include "model/geometry/array_sharing.h"
+
 namespace Tavrin {
 
 CTavrinPluginSketchupIntoMaya::CTavrinPluginSketchupIntoMaya() {
@@ -11,6 +17,36 @@ CTavrinPluginSketchupIntoMaya::CTavrinPluginSketchupIntoMaya() {
 QDialog* CTavrinPluginSketchupIntoMaya::GetSettingsDialog() {
   RunObjSettingsDialog(false);
   return nullptr;
+}
+
+bool CTavrinPluginSketchupIntoMaya::ExportScene(CTavrinDocument* document, CTavrinString path,
+                                                CTavrinRenderingInfo* info) {
+  CTavrinString objPath = path;
+  objPath.ReplaceExtension(u"obj");
+  // A failed OBJ export stops here: an OBJ file of an earlier run must not be converted instead.
+  CTavrinDocument* reloaded = ExportAndReloadObj(document, objPath, info);
+  if (reloaded == nullptr) return false;
+  ShareOsgArrays(reloaded);
+  if (!ExportFbx(reloaded, path)) return false;
+  QMessageBox::information(nullptr, QStringLiteral("Importing SketchUp file"),
+                           QStringLiteral("Importing SketchUp file completed"), QMessageBox::Ok);
+  return true;
+}
+
+bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrinString path) {
+  CTavrinFBXWriter writer;
+  if (!writer.Write(document, path, nullptr, 0)) {
+    ReportUnwrittenFile(path);
+    return false;
+  }
+  return true;
+}
+
+CTavrinDocument* CTavrinPluginSketchupIntoMaya::ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath,
+                                                                   CTavrinRenderingInfo* info) {
+  if (!CTavrinPluginSketchup::ExportScene(document, objPath, info)) return nullptr;
+  CTavrinObjReader reader;
+  return reader.Read(objPath);
 }
 
 }  // namespace Tavrin

@@ -15,6 +15,18 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
   // Runs the OBJ options dialog with the single-object check box hidden (the stored value is kept);
   // answers null.
   QDialog* GetSettingsDialog() override;
+  // The conversion after the import: the OBJ export to `path` with the extension "obj", its
+  // read-back into a second document, the array-sharing pass on it, the FBX export to `path`, then
+  // the completion box. Stops at the first file that cannot be written (reported by a warning box)
+  // and answers false; the completion box is shown only when every file was written.
+  bool ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
+  // Writes the FBX file; a failure is reported in a warning box and answers false.
+  virtual bool ExportFbx(CTavrinDocument* document, CTavrinString path);
+
+  // The OBJ export of CTavrinPluginSketchup to `objPath`, then the file read back into a new
+  // document (empty when it cannot be read). Null when the OBJ export failed (already reported).
+  // Both documents stay in the registry until the process ends.
+  CTavrinDocument* ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath, CTavrinRenderingInfo* info);
 };
 
 }  // namespace Tavrin

@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/app/modal_descriptions.h"
+#include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/support/program_sandbox.h"
 
 namespace Tavrin::Testing {
@@ -73,12 +78,13 @@ struct DialogRunCase {
   std::vector<std::string> steps;  // the test build's script (see scripted_dialogs.cpp)
   QStringList shown;
   int exitCode;
+  QStringList entries = {QStringLiteral("model.skp")};  // the working folder after the run
 };
 
 const DialogRunCase kDialogRuns[] = {
     {"CancelledOpenFileDialogFails", {"0", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"FailedImportIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
-     {kOpenFileDialog, kImportWarning}, 255},
+     {kOpenFileDialog, kImportWarning}, 255, {QStringLiteral("error_log.txt"), QStringLiteral("model.skp")}},
     {"ModeOneAsksForTheFileToo", {"1", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"AboutBoxEndsWithOk", {"4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
     {"AboutBoxEndsWithEscape", {"4"}, {"key Escape"}, {kAboutBox}, 0},
@@ -99,7 +105,7 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.Diagnostics();
   EXPECT_EQ(run.report, c.shown);
-  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("model.skp"));
+  EXPECT_EQ(sandbox.WorkFolderEntries(), c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
@@ -160,6 +166,57 @@ TEST_P(OptionsRun, ShowsTheOptionsDialogAndStoresOnlyOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(Converter, OptionsRun, ::testing::ValuesIn(kOptionsRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The files of one whole conversion of samples/house.skp to out.fbx, by name.
+struct ConvertedHouse {
+  QByteArray obj, mtl, fbx;
+};
+
+void ConvertHouse(const char* language, ConvertedHouse& files) {
+  const char* source = std::getenv("TAVRIN_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TAVRIN_SOURCE_DIR names the source folder";
+  const QString house = QString::fromLocal8Bit(source) + QStringLiteral("/samples/house.skp");
+  ProgramSandbox sandbox;
+  sandbox.SetVariable(QStringLiteral("LANG"), QString::fromLatin1(language));
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + house, QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
+  ASSERT_THAT(sandbox.WorkFolderEntries(), ElementsAre("out.fbx", "out.mtl", "out.obj"));
+  const auto read = [&sandbox](const char* name) {
+    QFile file(sandbox.InWorkFolder(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+  };
+  // The texture images lie in the sandbox's own temporary folder, which the MTL and FBX files name.
+  const QByteArray temp = sandbox.TempFolder().toUtf8();
+  ASSERT_FALSE(temp.isEmpty());
+  files = {read("out.obj"), read("out.mtl").replace(temp, "<temp>"), read("out.fbx").replace(temp, "<temp>")};
+
+  Assimp::Importer importer;
+  const aiScene* scene =
+      Platform::Fbx::Testing::ReadWithAssimp(importer, sandbox.InWorkFolder(QStringLiteral("out.fbx")).toStdString());
+  ASSERT_NE(scene, nullptr);
+  EXPECT_GT(scene->mNumMeshes, 0u);
+  EXPECT_GT(scene->mNumMaterials, 0u);
+}
+
+TEST(Converter, ConvertsTheSampleHouseAlikeInEveryLocale) {
+  ConvertedHouse plain;
+  ASSERT_NO_FATAL_FAILURE(ConvertHouse("C.UTF-8", plain));
+  EXPECT_TRUE(plain.obj.contains("mtllib out.mtl\n"));
+  EXPECT_TRUE(plain.mtl.contains("newmtl "));
+  EXPECT_TRUE(plain.fbx.startsWith("Kaydara FBX Binary  "));
+
+  // A decimal comma there must reach neither the files nor the read-back of the OBJ file.
+  ConvertedHouse german;
+  ASSERT_NO_FATAL_FAILURE(ConvertHouse("de_DE.UTF-8", german));
+  EXPECT_EQ(german.obj, plain.obj);
+  EXPECT_EQ(german.mtl, plain.mtl);
+  EXPECT_EQ(german.fbx, plain.fbx);
+}
 
 }  // namespace
 }  // namespace Tavrin::Testing

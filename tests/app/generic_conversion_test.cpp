@@ -42,14 +42,16 @@ class RecordingPlugin : public CTavrinPlugin {
     object = CTavrin3DObject::Create(document);
     return document;
   }
-  void ExportScene(CTavrinDocument* exported, CTavrinString path, CTavrinRenderingInfo* info) override {
+  bool ExportScene(CTavrinDocument* exported, CTavrinString path, CTavrinRenderingInfo* info) override {
     exports.push_back({exported, path.Wide(), info, exported->IsNormalised()});
+    return exportSucceeds;
   }
   void StringHook(QString) override {}
   void OnFileProcessed(CTavrinString path, bool flag) override { processed.push_back({path.Wide(), flag}); }
   CTavrinRenderingInfo* CreateRenderingInfo() override { return info; }
 
   bool importSucceeds = true;
+  bool exportSucceeds = true;
   CTavrinRenderingInfo* info = nullptr;
   CTavrinDocument* document = nullptr;
   CTavrin3DObject* object = nullptr;
@@ -152,6 +154,15 @@ TEST_P(GenericConversion, ImportsNormalisesAndExports) {
   EXPECT_TRUE(Testing::DocumentIsConsistent(plugin.document));
   const bool modeOne = c.arguments[1] == "1";
   EXPECT_EQ(plugin.processed, (std::vector<std::pair<std::u16string, bool>>{{output, modeOne}}));
+}
+
+TEST(GenericConversionFailure, FailedExportConvertsNothing) {
+  RecordingPlugin plugin;
+  plugin.exportSucceeds = false;
+  CommandLine command({"prog", "0", "in.dat", "out.fbx"});
+  EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
+  EXPECT_EQ(plugin.exports.size(), 1u);
+  EXPECT_TRUE(plugin.processed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, GenericConversion, ::testing::ValuesIn(kConversions),

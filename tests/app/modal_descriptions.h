@@ -9,6 +9,12 @@ inline const QString kOpenFileDialog =
     QStringLiteral("QFileDialog\tImport Google Sketchup File\tGoogle Sketchup File ( *.skp )");
 inline const QString kImportWarning =
     QStringLiteral("QMessageBox\tImport Faild\tThe selected file cannot be imported.");
+inline const QString kCompletionBox =
+    QStringLiteral("QMessageBox\tImporting SketchUp file\tImporting SketchUp file completed");
+// The warning for a file that could not be written.
+inline QString UnwrittenFileWarning(const QString& path) {
+  return QStringLiteral("QMessageBox\tExport Failed\tThe file \"%1\" cannot be written.").arg(path);
+}
 inline const QString kAboutBox = QStringLiteral("CTavrinPluginAboutDlg\tAbout\t");
 inline const QString kOptionsDialog = QStringLiteral("TavrinApplicationGuiHandlerDefaultDialog\tSettings\t");
 

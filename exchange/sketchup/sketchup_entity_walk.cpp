@@ -1,0 +1,224 @@
+#include "exchange/sketchup/sketchup_entity_walk.h"
+
+#include <map>
+
+#include "exchange/sketchup/sketchup_face_mesh.h"
+#include "exchange/sketchup/sketchup_materials.h"
+#include "exchange/sketchup/sketchup_reader_data.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/polygons_table.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
+#include "model/materials/material.h"
+#include "model/scene/object_3d.h"
+#include "model/scene/transform.h"
+#include "model/scene/transform_node.h"
+#include "platform/com/component_call.h"
+
+namespace Tavrin {
+namespace {
+
+using namespace Com;
+
+// The 3D object collecting the faces of each material in the container being read (a null key: the
+// faces without material). Each container's faces start by emptying it.
+std::map<CTavrinMaterial*, CTavrin3DObject*>& FaceObjects() {
+  static std::map<CTavrinMaterial*, CTavrin3DObject*> objects;
+  return objects;
+}
+
+std::int32_t CountOf(SketchUpCollection* collection) {
+  std::int32_t count = 0;
+  TAVRIN_COM_RAW(collection, SketchUpCollection, GetCount, &count);
+  return count;
+}
+
+// Item `index` of the collection as its typed interface (null when the collection answers none).
+template <class Item>
+ComPtr<Item> ItemOf(SketchUpCollection* collection, std::int32_t index) {
+  IUnknown* item = nullptr;
+  TAVRIN_COM_RAW(collection, SketchUpCollection, GetItem, index, &item);
+  return ComPtr<Item>(static_cast<Item*>(item));
+}
+
+bool IsVisible(SketchUpElement* element) {
+  std::int32_t visible = 0;
+  TAVRIN_COM_RAISING(element, SketchUpElement, IsVisible, &visible);
+  return visible != 0;
+}
+
+CTavrinString TextOf(const BstrHolder& text) {
+  return text.Get() == nullptr ? CTavrinString() : CTavrinString(std::u16string(text.Get(), text.Length()));
+}
+
+// A new 3D object of the scene with an empty geometry (vertices, normals and polygons tables), an
+// empty texture-coordinates table and the material, placed under `parent`.
+CTavrin3DObject* MakeFaceObject(CTavrinSketchUpReaderData& data, CTavrinMaterial* material,
+                                CTavrinTransformNode* parent) {
+  CTavrin3DObject* object = CTavrin3DObject::Create(data.scene);
+  CTavrinGeometry* geometry = CTavrinGeometry::Create(data.scene);
+  geometry->SetVerticesTable(CTavrinVerticiesTable::Create(data.scene));
+  geometry->SetNormalsTable(CTavrinVerticiesNormalsTable::Create(data.scene));
+  geometry->SetPolygonsTable(CTavrinPolygonsTable::Create(data.scene));
+  object->SetGeometry(geometry);
+  object->SetTextureCoordinatesTable(CTavrinTextureCoordinatesTable::Create(data.scene));
+  object->SetMaterial(material);
+  object->SetParent(parent);
+  return object;
+}
+
+void ReadSkpFace(CTavrinSketchUpReaderData& data, SketchUpFace* face, CTavrinTransformNode* parent,
+                 SketchUpMaterial* inherited, std::int32_t inheritedIndex) {
+  const ComPtr<SketchUpElement> element = QueryRaw<SketchUpElement>(face);
+  if (!IsVisible(element.Get())) return;
+
+  const CTavrinSkpFaceMaterial chosen = GetSkpFaceMaterial(data, face, inherited, inheritedIndex);
+  if (data.firstPass) return;
+
+  CTavrinMaterial* material = ReadSkpMaterial(data, chosen.material.Get(), chosen.textureIndex);
+  auto [entry, added] = FaceObjects().try_emplace(material, nullptr);
+  if (added) entry->second = MakeFaceObject(data, material, parent);
+  CTavrin3DObject* object = entry->second;
+
+  CTavrinGeometry* geometry = object->GetGeometry();
+  const ComPtr<SketchUpMesh> mesh = GetSkpFaceMesh(data, face, chosen.textureIndex);
+  ReadSkpMesh(*geometry, mesh.Get(), data.corners);
+
+  // The side whose coordinates count: the front when the face shows its own front material (or
+  // shows none and inherits none), else the back.
+  CTavrinTextureCoordinatesTable* coordinates = object->GetTextureCoordinatesTable();
+  const unsigned vertexCount = geometry->GetVerticesTable()->GetSize();
+  if (IsSameObject(chosen.material.Get(), chosen.front.Get())) {
+    ReadSkpFrontUVs(mesh.Get(), *coordinates, vertexCount);
+  } else {
+    ReadSkpBackUVs(mesh.Get(), *coordinates, vertexCount);
+  }
+}
+
+void ReadSkpFaces(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
+                  SketchUpMaterial* material, std::int32_t textureIndex) {
+  ComPtr<SketchUpCollection> faces;
+  TAVRIN_COM_RAW(entities, SketchUpEntities, GetFaces, faces.Receive());
+  const std::int32_t count = CountOf(faces.Get());
+  FaceObjects().clear();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const ComPtr<SketchUpFace> face = ItemOf<SketchUpFace>(faces.Get(), index);
+    ReadSkpFace(data, face.Get(), parent, material, textureIndex);
+  }
+}
+
+// What a group and a component instance differ in.
+struct GroupKind {
+  using Item = SketchUpGroup;
+  static void GetCollection(SketchUpEntities* entities, ComPtr<SketchUpCollection>& collection) {
+    TAVRIN_COM_RAW(entities, SketchUpEntities, GetGroups, collection.Receive());
+  }
+  static void GetTransform(Item* item, ComPtr<SketchUpTransform>& transform) {
+    TAVRIN_COM_RAISING(item, SketchUpGroup, GetTransform, transform.Receive());
+  }
+  static void GetName(Item* item, BstrHolder& name) { TAVRIN_COM_RAISING(item, SketchUpGroup, GetName, name.Receive()); }
+  static std::int32_t LoadTexture(CTavrinSketchUpReaderData& data, Item* item) {
+    std::int32_t loaded = 0, index = 0;
+    TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, LoadGroup, item, &loaded);
+    TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, GetGroupTextureIndex, item, &index);
+    return index;
+  }
+  static ComPtr<SketchUpEntities> Contents(Item* item) {
+    ComPtr<IUnknown> entities;
+    TAVRIN_COM_RAISING(item, SketchUpGroup, GetEntities, entities.Receive());
+    return QueryRaw<SketchUpEntities>(entities.Get());
+  }
+};
+
+struct InstanceKind {
+  using Item = SketchUpComponentInstance;
+  static void GetCollection(SketchUpEntities* entities, ComPtr<SketchUpCollection>& collection) {
+    TAVRIN_COM_RAW(entities, SketchUpEntities, GetComponentInstances, collection.Receive());
+  }
+  static void GetTransform(Item* item, ComPtr<SketchUpTransform>& transform) {
+    TAVRIN_COM_RAISING(item, SketchUpComponentInstance, GetTransform, transform.Receive());
+  }
+  static void GetName(Item* item, BstrHolder& name) {
+    TAVRIN_COM_RAISING(item, SketchUpComponentInstance, GetName, name.Receive());
+  }
+  static std::int32_t LoadTexture(CTavrinSketchUpReaderData& data, Item* item) {
+    std::int32_t loaded = 0, index = 0;
+    TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriterEx, LoadComponentInstance, item, &loaded);
+    TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriterEx, GetComponentInstanceTextureIndex, item,
+                       &index);
+    return index;
+  }
+  static ComPtr<SketchUpEntities> Contents(Item* item) { return QueryRaw<SketchUpEntities>(item); }
+};
+
+template <class Kind>
+void ReadSkpContainers(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
+                       SketchUpMaterial* material, std::int32_t textureIndex) {
+  using Item = typename Kind::Item;
+  ComPtr<SketchUpCollection> collection;
+  Kind::GetCollection(entities, collection);
+  const std::int32_t count = CountOf(collection.Get());
+  for (std::int32_t index = 0; index < count; ++index) {
+    const ComPtr<Item> item = ItemOf<Item>(collection.Get(), index);
+    const ComPtr<SketchUpElement> element = QueryRaw<SketchUpElement>(item.Get());
+    if (!IsVisible(element.Get())) continue;
+
+    CTavrinTransformNode* node = nullptr;
+    if (!data.firstPass) {
+      ComPtr<SketchUpTransform> transform;
+      Kind::GetTransform(item.Get(), transform);
+      CTavrinTransform* placement = ReadSkpTransform(data, transform.Get());
+      node = CTavrinTransformNode::Create(data.scene);
+      BstrHolder name;
+      Kind::GetName(item.Get(), name);
+      node->SetName(TextOf(name));
+      node->SetTransform(placement);
+      node->SetParent(parent);
+    }
+
+    ComPtr<SketchUpMaterial> childMaterial;
+    std::int32_t childIndex = textureIndex;
+    std::int32_t hasMaterial = 0;
+    TAVRIN_COM_RAISING(element.Get(), SketchUpElement, HasMaterial, &hasMaterial);
+    if (hasMaterial != 0) {
+      TAVRIN_COM_RAISING(element.Get(), SketchUpElement, GetMaterial, childMaterial.Receive());
+      std::int32_t textured = 0;
+      TAVRIN_COM_RAISING(childMaterial.Get(), SketchUpMaterial, HasTexture, &textured);
+      if (textured != 0) childIndex = ToSkpTextureIndex(Kind::LoadTexture(data, item.Get()));
+    }
+
+    const ComPtr<SketchUpEntities> contents = Kind::Contents(item.Get());
+    ReadSkpEntities(data, contents.Get(), node, hasMaterial != 0 ? childMaterial.Get() : material, childIndex);
+  }
+}
+
+}  // namespace
+
+void LoadSkpEntityTextures(CTavrinSketchUpReaderData& data, SketchUpEntities* entities) {
+  data.firstPass = true;
+  ReadSkpEntities(data, entities, nullptr, nullptr, kNoSkpTexture);
+}
+
+void BuildSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities) {
+  data.firstPass = false;
+  ReadSkpEntities(data, entities, nullptr, nullptr, kNoSkpTexture);
+}
+
+void ReadSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
+                     SketchUpMaterial* material, std::int32_t textureIndex) {
+  ReadSkpFaces(data, entities, parent, material, textureIndex);
+  ReadSkpContainers<GroupKind>(data, entities, parent, material, textureIndex);
+  ReadSkpContainers<InstanceKind>(data, entities, parent, material, textureIndex);
+}
+
+CTavrinTransform* ReadSkpTransform(CTavrinSketchUpReaderData& data, SketchUpTransform* transform) {
+  double values[16] = {};
+  TAVRIN_COM_RAISING(transform, SketchUpTransform, GetMatrix, values);
+  CTavrinTransform* result = CTavrinTransform::Create(data.scene);
+  CTavrinMatrix matrix;
+  for (int i = 0; i < 16; ++i) matrix.GetXform().m[i % 4][i / 4] = values[i];
+  result->SetMatrix(matrix);
+  return result;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,32 @@
+#pragma once
+// The meshes of SketchUp faces, appended to the tables of the 3D object that collects them.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/com/com.h"
+
+namespace Tavrin {
+
+class CTavrinGeometry;
+class CTavrinTextureCoordinatesTable;
+struct CTavrinSketchUpReaderData;
+
+// The face's mesh (points, normals and coordinates, flags 7): through a UV helper for a texture
+// index above 0, otherwise the plain request.
+Com::ComPtr<Com::SketchUpMesh> GetSkpFaceMesh(CTavrinSketchUpReaderData& data, Com::SketchUpFace* face,
+                                              std::int32_t textureIndex);
+
+// Appends the mesh's points to the geometry's vertices table, its normals to the normals table and
+// its polygons, re-numbered to 0-based positions after the vertices already there, to the polygons
+// table (corners as the component gives them, nothing triangulated). A corner naming no point of
+// the mesh is dropped, and so is a polygon left with fewer than three corners. `corners` is scratch
+// space. The geometry must have its three tables.
+void ReadSkpMesh(CTavrinGeometry& geometry, Com::SketchUpMesh* mesh, std::vector<int>& corners);
+
+// Append the mesh's front (back) UVQ coordinates as (u, v) to `table`, then (0, 0) until the table
+// holds `vertexCount` entries.
+void ReadSkpFrontUVs(Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount);
+void ReadSkpBackUVs(Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount);
+
+}  // namespace Tavrin

@@ -1,0 +1,47 @@
+#pragma once
+// CTavrinSketchUpReader: reads a SketchUp model through the SketchUp reader component into a new
+// document.
+
+#include "exchange/reader.h"
+#include "model/core/string.h"
+
+namespace Tavrin {
+
+class CTavrinDocument;
+struct CTavrinSketchUpReaderData;
+
+// The component (libSketchUpReader.so) is bound on the first Read of the process and never unloaded;
+// its application object is kept for the rest of the process.
+//
+// Behavior and limitations:
+// - Read answers a new document (registered, made current, living until the process ends) or null.
+//   On null, "error_log.txt" in the current folder has been rewritten with the reason: one of the
+//   fixed reader messages ("input File (.skp) couldn't be found", "Could not load SketchUp Reader,
+//   can't find dll", "Could not find the SKP Application!"), written without a line end, or one line
+//   naming the component interface, operation and HRESULT of a failed component call.
+// - A failed component call during the walk leaves the new document partly built in the registry.
+// - Texture images are written by the component into the temporary folder; the materials name them
+//   there. Without SetTemporaryFolder (or when the folder cannot be made) the names carry no folder.
+// - One import at a time, on one thread: the component binding and the walk's scratch state are
+//   process-wide.
+class CTavrinSketchUpReader : public CTavrinReader {
+ public:
+  CTavrinSketchUpReader();
+  ~CTavrinSketchUpReader();
+
+  // The folder for texture images: MakeFolderPath(folder).
+  void SetTemporaryFolder(CTavrinString folder);
+  CTavrinDocument* Read(CTavrinString path) override;
+
+  // TAVRIN_TEMP_DIR as it stands when set (even empty); otherwise the system temporary folder
+  // (TMPDIR, else /tmp) with one trailing '/'.
+  static CTavrinString TempFolderPath();
+  // Creates `folder` with its missing parents (empty: the current folder) and answers its absolute,
+  // cleaned path with one trailing '/'; empty when the folder does not exist afterwards.
+  static CTavrinString MakeFolderPath(CTavrinString folder);
+
+ private:
+  CTavrinSketchUpReaderData* data_;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,65 @@
+#pragma once
+// The private state of one CTavrinSketchUpReader, shared by the parts of the import (opening, entity
+// walk, materials, face meshes, cameras), and the reader error.
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "model/core/string.h"
+#include "platform/com/com.h"
+
+namespace Tavrin {
+
+class CTavrinDocument;
+class CTavrinMaterial;
+
+// A failure of the reader itself while the document is opened, with its fixed English message; the
+// import boundary writes the message to "error_log.txt".
+class CTavrinSketchUpReaderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The texture index meaning "no texture". The component numbers textures from 1; the import turns
+// any answer of 0 or below into this value.
+inline constexpr std::int32_t kNoSkpTexture = -1;
+
+struct CTavrinSketchUpReaderData {
+  Com::ComPtr<Com::SketchUpDocument> document;
+  Com::ComPtr<Com::SketchUpTextureWriterEx> textureWriter;
+  // Handed to the face mesh requests.
+  Com::ComPtr<Com::SketchUpTextureWriterArg> textureWriterArg;
+  // Absolute, '/' separators, one trailing '/'; empty until set (texture names then carry no folder).
+  CTavrinString temporaryFolder;
+  // The document being built; owned by the registry.
+  CTavrinDocument* scene = nullptr;
+  // Every material made from a SketchUp material that reports a texture, with its texture index.
+  std::map<CTavrinMaterial*, std::int32_t> textureIndexByMaterial;
+  // SketchUp material name -> texture index -> the material made for that pair.
+  std::map<CTavrinString, std::map<std::int32_t, CTavrinMaterial*>> materialsByName;
+  // Set while the first pass (texture loading only) runs.
+  bool firstPass = false;
+  // Scratch space of the face meshes: one polygon's corners, reused for every polygon.
+  std::vector<int> corners;
+
+  CTavrinSketchUpReaderData() = default;
+  CTavrinSketchUpReaderData(const CTavrinSketchUpReaderData&) = delete;
+  CTavrinSketchUpReaderData& operator=(const CTavrinSketchUpReaderData&) = delete;
+  // The maps and the folder go first, then the argument, the writer and the document are released.
+  ~CTavrinSketchUpReaderData() {
+    materialsByName.clear();
+    textureIndexByMaterial.clear();
+    textureWriterArg.Reset();
+    textureWriter.Reset();
+    document.Reset();
+  }
+
+  void ClearMaterialMaps() {
+    textureIndexByMaterial.clear();
+    materialsByName.clear();
+  }
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,276 @@
+// The SketchUp-into-Maya conversion after the import: the OBJ export beside the output, its
+// read-back, the FBX export and the completion box, with a document built here in place of the
+// SketchUp import.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/plugin_sketchup_into_maya.h"
+#include "tests/app/modal_descriptions.h"
+#include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/dialog_actions.h"
+#include "tests/support/test_dialog_driver.h"
+
+namespace Tavrin {
+namespace {
+
+using Testing::AnswerFileDialog;
+using Testing::ClickButton;
+using Testing::DescribeModal;
+using Testing::MakeMaterial;
+using Testing::MakeObject;
+using Testing::MeshData;
+using Testing::TestDialogDriver;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+namespace FbxTesting = Platform::Fbx::Testing;
+
+// Two squares of one unit, "Wall" (material "Brick") at z = 0 and "Roof" (material "Tile") at z = 2:
+// the bounding box's centre is (0.5, 0.5, 1).
+class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
+ public:
+  CTavrinDocument* ImportFile(CTavrinString path) override {
+    imported.push_back(path.Wide());
+    CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+    MakeObject(document, u"Wall", Testing::UnitSquare())->SetMaterial(MakeMaterial(document, u"Brick"));
+    MeshData roof = Testing::UnitSquare();
+    for (Testing::Point3& p : roof.vertices) p.z = 2;
+    MakeObject(document, u"Roof", roof)->SetMaterial(MakeMaterial(document, u"Tile"));
+    return document;
+  }
+  std::vector<std::u16string> imported;
+};
+
+// Run takes argv as the program gets it: writable texts.
+struct CommandLine {
+  explicit CommandLine(std::vector<std::string> arguments) : texts(std::move(arguments)) {
+    for (std::string& text : texts) pointers.push_back(text.data());
+  }
+  int argc() const { return static_cast<int>(pointers.size()); }
+  char** argv() { return pointers.data(); }
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ConversionSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear();
+    model_ = folder_.filePath(QStringLiteral("model.skp"));
+    QFile file(model_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  void TearDown() override { QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear(); }
+
+  static void StoreOptions(const QVariant& scale, bool singleObject) {
+    QSettings settings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor"));
+    settings.setValue(QStringLiteral("Obj/scale"), scale);
+    settings.setValue(QStringLiteral("Obj/exportAsSingleObject"), singleObject);
+  }
+
+  // Runs the conversion to `output`, choosing the model in the open-file dialog and closing the
+  // box that follows; answers the exit code and the description of that box in `shown`.
+  int Convert(const QString& output, QString& shown) {
+    TestDialogDriver driver;
+    driver.Then([&](QWidget* modal) {
+      EXPECT_EQ(DescribeModal(modal), Testing::kOpenFileDialog);
+      EXPECT_TRUE(AnswerFileDialog(modal, model_));
+    });
+    driver.Then([&](QWidget* modal) {
+      shown = DescribeModal(modal);
+      EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+    });
+    CommandLine command({"skpconvert", "0", output.toStdString()});
+    const int exitCode = plugin_.Run(command.argc(), command.argv(), CTavrinString());
+    EXPECT_EQ(driver.PendingSteps(), 0);
+    EXPECT_EQ(plugin_.imported, std::vector<std::u16string>{model_.toStdU16String()});
+    return exitCode;
+  }
+
+  QStringList Entries() const {
+    return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  }
+
+  QTemporaryDir folder_;
+  QString model_;
+  BuiltModelPlugin plugin_;
+};
+
+// The FBX file's meshes in the model's Z-up world space (the file is Y-up: its top-level nodes were
+// turned by -90 degrees about X, which is undone here): per material name, every vertex position.
+std::map<std::string, std::vector<aiVector3D>> PositionsByMaterial(const aiScene* scene) {
+  std::map<std::string, std::vector<aiVector3D>> positions;
+  std::vector<const aiNode*> nodes{scene->mRootNode};
+  while (!nodes.empty()) {
+    const aiNode* node = nodes.back();
+    nodes.pop_back();
+    for (unsigned c = 0; c < node->mNumChildren; ++c) nodes.push_back(node->mChildren[c]);
+    const aiMatrix4x4 world = FbxTesting::WorldMatrix(node);
+    for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+      const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
+      const std::string material = scene->mMaterials[mesh->mMaterialIndex]->GetName().C_Str();
+      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D p = world * mesh->mVertices[v];
+        positions[material].push_back(aiVector3D(p.x, -p.z, p.y));
+      }
+    }
+  }
+  return positions;
+}
+
+struct OptionsCase {
+  const char* name;
+  double scale;
+  bool singleObject;
+};
+
+class ConversionWithOptions : public ConversionSequence, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(ConversionWithOptions, WritesObjBesideTheOutputAndTheCentredScaledFbx) {
+  const OptionsCase& c = GetParam();
+  StoreOptions(c.scale, c.singleObject);
+  const QString output = folder_.filePath(QStringLiteral("house.fbx"));
+
+  QString shown;
+  EXPECT_EQ(Convert(output, shown), 0);
+  EXPECT_EQ(shown, Testing::kCompletionBox);
+  EXPECT_THAT(Entries(), ElementsAre("house.fbx", "house.mtl", "house.obj", "model.skp"));
+
+  // Group lines unless the options ask for a single object.
+  const QByteArray obj = ReadAll(folder_.filePath(QStringLiteral("house.obj")));
+  EXPECT_TRUE(obj.contains("mtllib house.mtl\n"));
+  EXPECT_EQ(obj.contains("\ng "), !c.singleObject) << obj.toStdString();
+  const QByteArray mtl = ReadAll(folder_.filePath(QStringLiteral("house.mtl")));
+  EXPECT_TRUE(mtl.contains("newmtl Brick\n") && mtl.contains("newmtl Tile\n")) << mtl.toStdString();
+
+  // Centred on the box's centre (0.5, 0.5, 1), then scaled; no turn about X.
+  Assimp::Importer importer;
+  const aiScene* scene = FbxTesting::ReadWithAssimp(importer, output.toStdString());
+  ASSERT_NE(scene, nullptr);
+  const auto positions = PositionsByMaterial(scene);
+  std::set<std::string> materials;
+  for (const auto& [material, points] : positions) materials.insert(material);
+  EXPECT_THAT(materials, UnorderedElementsAre("Brick", "Tile"));
+  const double half = 0.5 * c.scale;
+  const std::map<std::string, double> heights{{"Brick", -c.scale}, {"Tile", c.scale}};
+  for (const auto& [material, points] : positions) {
+    ASSERT_TRUE(heights.contains(material)) << material;
+    ASSERT_FALSE(points.empty()) << material;
+    std::set<std::pair<int, int>> corners;
+    for (const aiVector3D& p : points) {
+      EXPECT_NEAR(std::abs(p.x), half, 1e-5) << material;
+      EXPECT_NEAR(std::abs(p.y), half, 1e-5) << material;
+      EXPECT_NEAR(p.z, heights.at(material), 1e-5) << material;
+      corners.insert({p.x > 0, p.y > 0});
+    }
+    EXPECT_EQ(corners.size(), 4u) << material << ": the square keeps its four corners";
+  }
+}
+
+const OptionsCase kOptionsCases[] = {
+    {"Defaults", 1.0, false},
+    {"ScaleTwoAndAHalf", 2.5, false},
+    {"SingleObject", 2.5, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, ConversionWithOptions, ::testing::ValuesIn(kOptionsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConversionSequence, UnwritableObjStopsBeforeTheReadBackWithOneWarning) {
+  // The folder of the output is a regular file: nothing can be written below it.
+  QFile blocker(folder_.filePath(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString output = folder_.filePath(QStringLiteral("blocker/house.fbx"));
+
+  QString shown;
+  EXPECT_EQ(Convert(output, shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("blocker/house.obj"))));
+  EXPECT_THAT(Entries(), ElementsAre("blocker", "model.skp"));
+}
+
+TEST_F(ConversionSequence, UnwritableFbxEndsWithOneWarning) {
+  const QString output = folder_.filePath(QStringLiteral("house.fbx"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), output));
+
+  QString shown;
+  EXPECT_EQ(Convert(output, shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(output));
+  // The OBJ export before it succeeded.
+  EXPECT_THAT(Entries(), ElementsAre("house.fbx", "house.mtl", "house.obj", "model.skp"));
+}
+
+TEST_F(ConversionSequence, ObjOfAnEarlierRunIsNotConvertedWhenTheNewOneFails) {
+  // A folder stands at the OBJ path: the writer cannot replace it, and nothing may be read from
+  // there or converted.
+  ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("house.obj")));
+  const QString output = folder_.filePath(QStringLiteral("house.fbx"));
+
+  QString shown;
+  EXPECT_EQ(Convert(output, shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("house.obj"))));
+  EXPECT_FALSE(QFile::exists(output));
+}
+
+class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};
+
+TEST_P(RefusedScale, WarnsOnceAndWritesNothing) {
+  StoreOptions(GetParam(), false);
+  QString shown;
+  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("house.fbx")), shown), -1);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("QMessageBox\tExport Failed\tThe scale "))) << shown.toStdString();
+  EXPECT_THAT(Entries(), ElementsAre("model.skp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RefusedScale,
+                         ::testing::Values(0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity()));
+
+struct OutputPathCase {
+  const char* name;
+  std::string output;
+};
+
+const OutputPathCase kRefusedOutputs[] = {
+    {"Empty", ""},
+    {"Dot", "."},
+    {"DotDot", ".."},
+    {"EndsInASlash", "out/"},
+    {"EndsInSlashDot", "out/."},
+    {"InvalidUtf8", "out\xff.fbx"},
+    {"TruncatedUtf8", "out\xc3.fbx"},
+};
+
+class RefusedOutputPath : public ::testing::TestWithParam<OutputPathCase> {};
+
+TEST_P(RefusedOutputPath, EndsBeforeAnyDialog) {
+  BuiltModelPlugin plugin;
+  TestDialogDriver driver;  // any modal fails the test
+  CommandLine command({"skpconvert", "0", GetParam().output});
+  EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
+  EXPECT_TRUE(plugin.imported.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, RefusedOutputPath, ::testing::ValuesIn(kRefusedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Tavrin

@@ -1,0 +1,185 @@
+// How a SketchUp import fails: the reader's own errors and failed component calls end in one
+// message in error_log.txt and a null document, never in an abort.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/com/component_loader.h"
+#include "tests/exchange/sketchup/import_fixture.h"
+
+namespace Tavrin::Testing {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* const kTriangle = R"({"materials": [{"name": "Red", "color": [255, 0, 0]}],
+  "entities": {"faces": [{"front": "Red", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})";
+
+using SketchUpReaderErrors = SketchUpImportTest;
+
+TEST_F(SketchUpReaderErrors, APathThatDoesNotOpenIsLoggedWithoutTouchingTheComponent) {
+  Write("error_log.txt", "an older and much longer log that must go away");
+  Write("folder.skp/inner", "");
+  const int loads = Com::SketchUpReaderLibraryLoadCount();
+  for (const std::string& path : {Folder() + "missing.skp", Folder() + "folder.skp", std::string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ImportFile(path, TextureFolder().c_str()), nullptr);
+    EXPECT_EQ(ErrorLog(), "input File (.skp) couldn't be found");
+  }
+  EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), loads);
+}
+
+TEST_F(SketchUpReaderErrors, AMissingComponentIsLoggedAndTriedAgainOnTheNextRead) {
+  InFreshProcess([this] {
+    const std::string model = Write("model.skp", kTriangle);
+    Com::SetSketchUpReaderLibraryForTesting(Folder() + "nowhere/libSketchUpReader.so");
+    EXPECT_EQ(ImportFile(model, nullptr), nullptr);
+    EXPECT_EQ(ErrorLog(), "Could not load SketchUp Reader, can't find dll");
+    EXPECT_EQ(ImportFile(model, nullptr), nullptr);
+    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 2);
+    Com::SetSketchUpReaderLibraryForTesting("");
+    EXPECT_NE(ImportFile(model, nullptr), nullptr) << ErrorLog();
+    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 3);
+  });
+}
+
+TEST_F(SketchUpReaderErrors, ALibraryWithoutTheEntryPointIsLoggedAndTriedAgainOnTheNextRead) {
+  InFreshProcess([this] {
+    const std::string model = Write("model.skp", kTriangle);
+    Com::SetSketchUpReaderLibraryForTesting("libm.so.6");
+    EXPECT_EQ(ImportFile(model, nullptr), nullptr);
+    EXPECT_EQ(ErrorLog(), "Could not find the SKP Application!");
+    Com::SetSketchUpReaderLibraryForTesting("");
+    EXPECT_NE(ImportFile(model, nullptr), nullptr) << ErrorLog();
+    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 2);
+  });
+}
+
+TEST_F(SketchUpReaderErrors, ASecondReadUsesTheLoadedComponent) {
+  const std::string model = Write("model.skp", kTriangle);
+  CTavrinDocument* first = ImportFile(model, nullptr);
+  ASSERT_NE(first, nullptr) << ErrorLog();
+  const int loads = Com::SketchUpReaderLibraryLoadCount();
+  CTavrinDocument* second = ImportFile(model, nullptr);
+  ASSERT_NE(second, nullptr) << ErrorLog();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), loads);
+  EXPECT_EQ(ObjectsOf(second).size(), 1u);
+  EXPECT_FALSE(Exists("error_log.txt"));
+}
+
+// --- failed component calls --------------------------------------------------------------------
+
+struct CallErrorCase {
+  const char* name;
+  const char* description;
+  const char* logStart;  // the log's one line begins so
+  const char* logPart;   // and holds this (the component's own text)
+};
+
+const CallErrorCase kCallErrorCases[] = {
+    {"MalformedDescription", R"({"entities": {"faces": [)",
+     "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: ", "not a model description"},
+    {"UnknownMaterialName",
+     R"({"entities": {"faces": [{"front": "Nope", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: ", "Nope"},
+    {"PointFailsMidWalk",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoint", "at": 5}]}, "entities": {"faces": [
+       {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
+       {"points": [[0,0,1], [1,0,1], [0,1,1]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetPoint failed with HRESULT 0x80004005", ""},
+    {"GroupTransformFails",
+     R"({"test": {"fail": [{"call": "SketchUpGroup::GetTransform", "hresult": "0x80070057"}]},
+       "entities": {"groups": [{"name": "G"}]}})",
+     "SketchUpGroup::GetTransform failed with HRESULT 0x80070057", ""},
+    {"TopLevelEntitiesRefused",
+     R"({"test": {"refuse": [{"interface": "SketchUpEntities"}]}})",
+     "SketchUpEntities::GetFaces failed with HRESULT 0x80004003", ""},
+    {"TextureWriterRefused",
+     R"({"test": {"refuse": [{"interface": "SketchUpTextureWriterEx"}]}})",
+     "SketchUpTextureWriterEx::QueryInterface failed with HRESULT 0x80004003", ""},
+    {"IdentityQueryRefusedWhenTheSideIsChosen",
+     R"({"test": {"refuse": [{"interface": "IUnknown"}]},
+       "materials": [{"name": "Plain", "color": [1, 2, 3]},
+                     {"name": "Tex", "texture": {"name": "t.png", "image": "image.png"}}],
+       "entities": {"faces": [{"front": "Plain", "back": "Tex",
+                               "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "IUnknown::QueryInterface failed with HRESULT 0x80004002", ""},
+    {"WritingTheTexturesFails",
+     R"({"test": {"fail": [{"call": "SketchUpTextureWriter::WriteAllTextures", "hresult": "0x80070005"}]}})",
+     "SketchUpTextureWriter::WriteAllTextures failed with HRESULT 0x80070005", ""},
+    {"TextureFileNameFails",
+     R"({"test": {"fail": [{"call": "SketchUpTextureWriter::GetTextureFileName"}]},
+       "materials": [{"name": "Tex", "texture": {"name": "t.png", "image": "image.png"}}],
+       "entities": {"faces": [{"front": "Tex", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpTextureWriter::GetTextureFileName failed with HRESULT 0x80004005", ""},
+};
+
+class ComponentCallFailure : public SketchUpImportTest, public ::testing::WithParamInterface<CallErrorCase> {};
+
+TEST_P(ComponentCallFailure, IsLoggedAsOneLineAndAnswersNull) {
+  const CallErrorCase& c = GetParam();
+  WriteImage("image.png");
+  EXPECT_EQ(Import(c.description), nullptr);
+  const std::string log = ErrorLog();
+  EXPECT_THAT(log, StartsWith(c.logStart));
+  EXPECT_THAT(log, HasSubstr(c.logPart));
+  EXPECT_THAT(log, EndsWith("\n"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(SketchUpImport, ComponentCallFailure, ::testing::ValuesIn(kCallErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The mesh request follows the texture: a failing request of the other kind is never made.
+TEST_F(SketchUpReaderErrors, EachFaceUsesTheMeshRequestOfItsTexture) {
+  WriteImage("image.png");
+  const char* const untextured = R"({
+    "test": {"fail": [{"call": "SketchUpFace::GetUVHelper"}, {"call": "SketchUpFace::GetMeshWithUVHelper"}]},
+    "materials": [{"name": "Plain", "color": [1, 2, 3]}],
+    "entities": {"faces": [{"front": "Plain", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
+                           {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}],
+                 "groups": [{"material": "Plain", "entities": {"faces": [
+                   {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}}]}})";
+  const char* const textured = R"({
+    "test": {"fail": [{"call": "SketchUpFace::GetMesh"}]},
+    "materials": [{"name": "Tex", "texture": {"name": "t.png", "image": "image.png"}}],
+    "entities": {"faces": [{"back": "Tex", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}],
+                 "groups": [{"material": "Tex", "entities": {"faces": [
+                   {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}}]}})";
+  for (const char* description : {untextured, textured}) {
+    CTavrinDocument* document = Import(description);
+    ASSERT_NE(document, nullptr) << ErrorLog();
+    EXPECT_EQ(ObjectsOf(document).size(), 3u - (description == textured ? 1u : 0u));
+  }
+}
+
+// --- every truncated prefix of a small description ---------------------------------------------
+
+TEST_F(SketchUpReaderErrors, EveryTruncatedPrefixOfADescriptionFailsCleanly) {
+  WriteImage("image.png");
+  const std::string description = R"({"materials":[{"name":"T","color":[9,8,7],"opacity":0.5,)"
+                                   R"("texture":{"name":"a/t.tga","image":"image.png"}}],)"
+                                   R"("definitions":[{"name":"D","entities":{"faces":[{"front":"T",)"
+                                   R"("points":[[0,0,0],[1,0,0],[1,1,0],[0,1,0]],"polygons":[[1,-2,3,4]]}]}}],)"
+                                   R"("entities":{"groups":[{"name":"G","material":"T","transform":{"scale":2},)"
+                                   R"("entities":{"instances":[{"definition":"D"}]}}]},)"
+                                   R"("pages":[{"name":"P","camera":{"position":[1,2,3]}}]})";
+  CTavrinDocument* whole = Import(description);
+  ASSERT_NE(whole, nullptr) << ErrorLog();
+  for (size_t length = 0; length < description.size(); ++length) {
+    SCOPED_TRACE(description.substr(0, length));
+    ASSERT_EQ(Import(description.substr(0, length)), nullptr);
+    const std::string log = ErrorLog();
+    ASSERT_THAT(log, StartsWith("SketchUpApplication::OpenDocument failed with HRESULT 0x8"));
+    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  }
+}
+
+}  // namespace
+}  // namespace Tavrin::Testing
