@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/cameras_lights/light.h"
+#include "model/cameras_lights/light_source.h"
 #include "model/core/document.h"
 #include "model/core/entity.h"
 #include "model/geometry/geometry.h"
@@ -75,8 +77,8 @@ inline void CheckUsers(std::vector<std::string>& problems, CTavrinEntity* owner,
 // - every set handle that an entity holds resolves to an entity of the handle's type, of the class
 //   the link expects;
 // - user sets are symmetric: a transform's users (and its user count), a geometry's, a vertices or
-//   normals table's, a texture-coordinates table's, a material's and a decal's objects are exactly
-//   the entities of this document whose handles name it;
+//   normals table's, a texture-coordinates table's, a material's and a decal's objects, and a
+//   light's light sources, are exactly the entities of this document whose handles name it;
 // - a node whose parent handle names a node is listed among that node's children.
 // Entities of other documents that refer to this document's entities are not counted.
 inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
@@ -125,6 +127,10 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
         refer(object->GetTextureCoordinatesTableID(), object);
         refer(object->GetDecalID(), object);
       }
+      if (auto* source = dynamic_cast<CTavrinLightSource*>(entity)) {
+        CheckHandle(problems, source, "light", source->GetLightID(), EntityType::kLight);
+        refer(source->GetLightID(), source);
+      }
       if (auto* geometry = dynamic_cast<CTavrinGeometry*>(entity)) {
         CheckHandle(problems, geometry, "vertices", geometry->GetVerticesTableID(), EntityType::kVerticiesTable);
         CheckHandle(problems, geometry, "normals", geometry->GetNormalsTableID(), EntityType::kVerticiesNormalsTable);
@@ -157,6 +163,8 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document) {
         CheckUsers(problems, material, material->GetUsers(), expected(material));
       } else if (auto* decal = dynamic_cast<CTavrinDecal*>(entity)) {
         CheckUsers(problems, decal, decal->GetObjectIDs(), expected(decal));
+      } else if (auto* light = dynamic_cast<CTavrinLight*>(entity)) {
+        CheckUsers(problems, light, light->GetUsers(), expected(light));
       }
     }
   }
