@@ -3,8 +3,9 @@
 // show whether the time grows linearly; the largest holds about a million triangles.
 //
 // Run by hand: build/bench/bench_sketchup_import (a release build gives the figures that count).
-// Each imported document is cleared after its iteration, outside the timing, so that memory stays
-// that of one import; "peak_MiB" is the process's peak resident size so far.
+// Imported documents stay in the registry, as they do in the converter, so every import lands in
+// fresh memory as the converter's one import does; "peak_MiB" is the process's peak resident size
+// so far (run one benchmark alone to read the peak of its own imports).
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -110,9 +111,6 @@ void BM_SketchUpImport(benchmark::State& state) {
       state.SkipWithError("the import failed: see error_log.txt");
       break;
     }
-    state.PauseTiming();
-    document->ClearDocument();
-    state.ResumeTiming();
   }
   state.counters["triangles"] = static_cast<double>(files.Triangles());
   state.counters["peak_MiB"] = PeakMiB();
