@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "exchange/sketchup/sketchup_cameras.h"
 #include "exchange/sketchup/sketchup_entity_walk.h"
 #include "exchange/sketchup/sketchup_materials.h"
 #include "exchange/sketchup/sketchup_reader_data.h"
@@ -84,6 +85,7 @@ ComPtr<SketchUpEntities> OpenSkpDocument(CTavrinSketchUpReaderData& data, const 
 CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinString& path) {
   const ComPtr<SketchUpEntities> entities = OpenSkpDocument(data, path);
   data.scene = CTavrinDocument::CreateDocument(true);
+  ReadSkpCameras(data);
 
   data.ClearMaterialMaps();
   LoadSkpEntityTextures(data, entities.Get());

@@ -78,13 +78,14 @@ struct DialogRunCase {
   std::vector<std::string> steps;  // the test build's script (see scripted_dialogs.cpp)
   QStringList shown;
   int exitCode;
-  QStringList entries = {QStringLiteral("model.skp")};  // the working folder after the run
+  // The picked model.skp is empty: the import fails and says so in error_log.txt.
+  bool importFails = false;
 };
 
 const DialogRunCase kDialogRuns[] = {
     {"CancelledOpenFileDialogFails", {"0", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"FailedImportIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
-     {kOpenFileDialog, kImportWarning}, 255, {QStringLiteral("error_log.txt"), QStringLiteral("model.skp")}},
+     {kOpenFileDialog, kImportWarning}, 255, true},
     {"ModeOneAsksForTheFileToo", {"1", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"AboutBoxEndsWithOk", {"4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
     {"AboutBoxEndsWithEscape", {"4"}, {"key Escape"}, {kAboutBox}, 0},
@@ -105,11 +106,33 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.Diagnostics();
   EXPECT_EQ(run.report, c.shown);
-  EXPECT_EQ(sandbox.WorkFolderEntries(), c.entries);
+  if (c.importFails) {
+    EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "model.skp"));
+    QFile log(sandbox.InWorkFolder(QStringLiteral("error_log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().startsWith("SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: "));
+  } else {
+    EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("model.skp"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sample model picked in the dialog is imported: no warning, its texture images in the temporary
+// folder, no error log.
+TEST(Converter, ImportsTheSampleModelPickedInTheDialog) {
+  const QString sample = QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/house.skp");
+  ASSERT_TRUE(QFile::exists(sample)) << sample.toStdString();
+  ProgramSandbox sandbox;
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + sample});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, QStringList{kOpenFileDialog});
+  EXPECT_FALSE(QFile::exists(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))));
+  EXPECT_FALSE(QDir(sandbox.TempFolder()).entryList(QDir::Files).isEmpty());
+}
 
 struct OptionsRunCase {
   const char* name;

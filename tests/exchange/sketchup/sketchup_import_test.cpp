@@ -240,13 +240,15 @@ TEST_F(SketchUpWalk, AnUntexturedGroupMaterialPassesTheTextureIndexFromFurtherUp
   EXPECT_EQ(MaterialsOf(document).size(), 3u);
 }
 
-TEST_F(SketchUpWalk, AnEmptyModelGivesOnlyThePrototypes) {
+TEST_F(SketchUpWalk, AnEmptyModelGivesOnlyThePrototypesAndItsCamera) {
   CTavrinDocument* document = Import("{}");
   ASSERT_NE(document, nullptr) << ErrorLog();
-  for (int type : {EntityType::k3DObject, EntityType::kTransformNode, EntityType::kTransform, EntityType::kMaterial,
-                   EntityType::kGeometry}) {
+  for (int type : {EntityType::k3DObject, EntityType::kTransformNode, EntityType::kMaterial, EntityType::kGeometry,
+                   EntityType::kVerticiesTable, EntityType::kPolygonsTable}) {
     EXPECT_EQ(document->GetEntityCount(type), 1u) << "type " << type;
   }
+  EXPECT_EQ(document->GetEntityCount(EntityType::kCamera), 2u);
+  EXPECT_EQ(document->GetEntityCount(EntityType::kTransform), 2u) << "the camera's own";
 }
 
 TEST_F(SketchUpWalk, TheSampleModelsImport) {
