@@ -119,17 +119,17 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A sample model picked in the dialog is imported: no warning, its texture images in the temporary
-// folder, no error log.
+// A sample model picked in the dialog is imported and converted: no warning, its texture images in
+// the temporary folder, no error log, the completion box.
 TEST(Converter, ImportsTheSampleModelPickedInTheDialog) {
   const QString sample = QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/house.skp");
   ASSERT_TRUE(QFile::exists(sample)) << sample.toStdString();
   ProgramSandbox sandbox;
   const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
-                                               {QStringLiteral("file ") + sample});
+                                               {QStringLiteral("file ") + sample, QStringLiteral("click OK")});
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
-  EXPECT_EQ(run.report, QStringList{kOpenFileDialog});
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
   EXPECT_FALSE(QFile::exists(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))));
   EXPECT_FALSE(QDir(sandbox.TempFolder()).entryList(QDir::Files).isEmpty());
 }
