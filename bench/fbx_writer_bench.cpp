@@ -9,55 +9,13 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "platform/fbx/fbx.h"
 
-namespace {
-
-std::atomic<std::size_t> g_current{0};
-std::atomic<std::size_t> g_peak{0};
-
-void* Track(void* p) {
-  if (!p) throw std::bad_alloc();
-  const std::size_t now = g_current += malloc_usable_size(p);
-  std::size_t peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void Untrack(void* p) {
-  if (!p) return;
-  g_current -= malloc_usable_size(p);
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Track(std::malloc(size ? size : 1)); }
-void* operator new[](std::size_t size) { return Track(std::malloc(size ? size : 1)); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  return Track(std::aligned_alloc(static_cast<std::size_t>(align),
-                                  (size + static_cast<std::size_t>(align) - 1) &
-                                      ~(static_cast<std::size_t>(align) - 1)));
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return operator new(size, align);
-}
-void operator delete(void* p) noexcept { Untrack(p); }
-void operator delete[](void* p) noexcept { Untrack(p); }
-void operator delete(void* p, std::size_t) noexcept { Untrack(p); }
-void operator delete[](void* p, std::size_t) noexcept { Untrack(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Untrack(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Untrack(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Untrack(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Untrack(p); }
+#include "bench/heap_tracker.h"
 
 namespace {
 
