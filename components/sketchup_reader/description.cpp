@@ -23,14 +23,19 @@ namespace {
 using Kind = JsonValue::Kind;
 
 // Where a value stands in the description, rendered only for a message: "entities.faces[2].points".
+// A step points at the path it was taken from, so that taking one costs no allocation; it is taken
+// only from a named path (a step from a temporary does not compile), and lives no longer than it.
 struct Path {
   const Path* parent = nullptr;
   std::string_view key;
   std::size_t index = 0;
   bool isIndex = false;
 
-  Path Key(std::string_view name) const { return Path{this, name, 0, false}; }
-  Path Index(std::size_t i) const { return Path{this, {}, i, true}; }
+  Path Key(std::string_view name) const& { return Path{this, name, 0, false}; }
+  Path Index(std::size_t i) const& { return Path{this, {}, i, true}; }
+  // The temporary would be gone before the step is rendered: name it first.
+  Path Key(std::string_view name) const&& = delete;
+  Path Index(std::size_t i) const&& = delete;
 
   std::string Render() const {
     std::string text = parent != nullptr ? parent->Render() : std::string();
@@ -225,10 +230,11 @@ class Builder final : public FaceSink {
       }
       material.name = Utf8ToUtf16(name);
       if (const JsonValue* color = entry.Find("color")) {
-        const double* rgb = Numbers(*color, 3, at.Key("color"));
+        const Path colorAt = at.Key("color");
+        const double* rgb = Numbers(*color, 3, colorAt);
         for (int k = 0; k < 3; ++k) {
           if (!IsWhole(rgb[k]) || rgb[k] < 0 || rgb[k] > 255) {
-            Refuse(at.Key("color").Index(static_cast<std::size_t>(k)), "expected a whole number from 0 to 255");
+            Refuse(colorAt.Index(static_cast<std::size_t>(k)), "expected a whole number from 0 to 255");
           }
         }
         material.hasColor = true;
@@ -302,7 +308,8 @@ class Builder final : public FaceSink {
       definitionNames_.push_back(name);
     }
     for (std::size_t i = 0; i < list->items.size(); ++i) {
-      const Container contents = ReadContainer(list->items[i].Find("entities"), path.Index(i).Key("entities"));
+      const Path at = path.Index(i);
+      const Container contents = ReadContainer(list->items[i].Find("entities"), at.Key("entities"));
       model_->containers[1 + i] = contents;
     }
   }
@@ -326,21 +333,23 @@ class Builder final : public FaceSink {
 
     if (const JsonValue* faces = entities->Find("faces")) {
       // The faces were taken while the text was read (TakeFace); their materials are named now.
-      ExpectKind(*faces, Kind::kArray, path.Key("faces"));
+      const Path facesAt = path.Key("faces");
+      ExpectKind(*faces, Kind::kArray, facesAt);
       container.firstFace = faces->firstFace;
       container.faceCount = faces->faceCount;
       for (std::size_t i = 0; i < faces->faceCount; ++i) {
         Face& face = model_->faces[faces->firstFace + i];
-        const Path at = path.Key("faces").Index(i);
+        const Path at = facesAt.Index(i);
         face.front = ResolveMaterialName(face.front, at.Key("front"));
         face.back = ResolveMaterialName(face.back, at.Key("back"));
       }
     }
     if (auto* groups = objects("groups")) {
       // The container's groups first, so that they stay together; then their contents.
-      container.groupCount = Count(groups->size(), path.Key("groups"));
+      const Path groupsAt = path.Key("groups");
+      container.groupCount = Count(groups->size(), groupsAt);
       for (std::size_t i = 0; i < groups->size(); ++i) {
-        const Path at = path.Key("groups").Index(i);
+        const Path at = groupsAt.Index(i);
         const JsonValue& entry = (*groups)[i];
         ExpectKind(entry, Kind::kObject, at);
         CheckKeys(entry, {"name", "hidden", "material", "transform", "entities"}, at);
@@ -355,14 +364,16 @@ class Builder final : public FaceSink {
       }
       for (std::size_t i = 0; i < groups->size(); ++i) {
         const std::size_t index = model_->groups[container.firstGroup + i].container;
-        const Container contents = ReadContainer((*groups)[i].Find("entities"), path.Key("groups").Index(i).Key("entities"));
+        const Path at = groupsAt.Index(i);
+        const Container contents = ReadContainer((*groups)[i].Find("entities"), at.Key("entities"));
         model_->containers[index] = contents;
       }
     }
     if (const auto* instances = objects("instances")) {
-      container.instanceCount = Count(instances->size(), path.Key("instances"));
+      const Path instancesAt = path.Key("instances");
+      container.instanceCount = Count(instances->size(), instancesAt);
       for (std::size_t i = 0; i < instances->size(); ++i) {
-        const Path at = path.Key("instances").Index(i);
+        const Path at = instancesAt.Index(i);
         const JsonValue& entry = (*instances)[i];
         ExpectKind(entry, Kind::kObject, at);
         CheckKeys(entry, {"name", "definition", "hidden", "material", "transform"}, at);
@@ -407,22 +418,24 @@ class Builder final : public FaceSink {
     face.pointCount = Count(points.RowCount(), at.Key("points"));
     if (face.pointCount < 3) Refuse(at.Key("points"), "a face needs at least 3 points");
 
+    const Path polygonsAt = at.Key("polygons");
     const JsonValue& polygons =
-        Rows(Required(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), at.Key("polygons"));
-    face.polygonCount = Count(polygons.RowCount(), at.Key("polygons"));
-    if (face.polygonCount < 1) Refuse(at.Key("polygons"), "a face needs at least one polygon");
+        Rows(Required(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), polygonsAt);
+    face.polygonCount = Count(polygons.RowCount(), polygonsAt);
+    if (face.polygonCount < 1) Refuse(polygonsAt, "a face needs at least one polygon");
     const double limit = static_cast<double>(face.pointCount);
     for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
       const double corner = polygons.numbers[i];
       // Whole, not 0, and within the points either way (a NaN fails the first test).
       if (!(std::fabs(corner) <= limit) || corner == 0.0 || std::trunc(corner) != corner) {
         const std::size_t p = polygons.RowOf(i);
-        Refuse(at.Key("polygons").Index(p).Index(i - polygons.RowStart(p)),
+        const Path polygonAt = polygonsAt.Index(p);
+        Refuse(polygonAt.Index(i - polygons.RowStart(p)),
                "corner " + JsonNumberText(corner) + " is not a point of the face (1 to " +
                    std::to_string(face.pointCount) + ", or -1 to -" + std::to_string(face.pointCount) + ")");
       }
     }
-    for (std::size_t p = 0; p < face.polygonCount; ++p) Count(polygons.RowSize(p), at.Key("polygons").Index(p));
+    for (std::size_t p = 0; p < face.polygonCount; ++p) Count(polygons.RowSize(p), polygonsAt.Index(p));
 
     const JsonValue* normals = entry.Find("normals");
     if (normals != nullptr) {

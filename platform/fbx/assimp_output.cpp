@@ -184,65 +184,60 @@ struct Builder {
   void ConvertMesh(const MeshContent& m) {
     // Polygons grouped by their node material index (-1 for none), each group one mesh.
     std::map<int, std::vector<int>> groups;  // material -> polygon start offsets
-    std::vector<int> starts;
+    std::vector<int> starts;  // the first and last corner of each polygon
+    std::vector<int> ends;
     starts.reserve(m.polygonCount);
+    ends.reserve(m.polygonCount);
     for (int i = 0, start = 0; i < static_cast<int>(m.polygonVertexIndex.size()); ++i) {
       if (m.polygonVertexIndex[i] < 0) {
         starts.push_back(start);
+        ends.push_back(i);
         start = i + 1;
       }
     }
     for (int p = 0; p < m.polygonCount; ++p) {
       groups[m.hasMaterials ? m.materialIds[p] : -1].push_back(p);
     }
+    // Each face corner gets a vertex of its own: Assimp takes a scene without
+    // AI_SCENE_FLAGS_NON_VERBOSE_FORMAT to be laid out so, and with the flag its exporter first
+    // rebuilds the meshes with room for three corners a face, which polygons overrun. The exporter
+    // joins identical vertices again where the format shares them (see WriteWithAssimp).
     const std::span<const Double3> points = m.mesh->ControlPoints();
     for (const auto& [material, polygons] : groups) {
       auto* out = new aiMesh();
       out->mName = aiString(m.mesh->GetName());
-      std::vector<int> remap(points.size(), -1);
-      std::vector<unsigned> used;
-      for (int p : polygons) {
-        for (int k = starts[p];; ++k) {
-          const int raw = m.polygonVertexIndex[k];
-          const int v = raw < 0 ? -raw - 1 : raw;
-          if (remap[v] < 0) {
-            remap[v] = static_cast<int>(used.size());
-            used.push_back(static_cast<unsigned>(v));
-          }
-          if (raw < 0) break;
-        }
-      }
-      out->mNumVertices = static_cast<unsigned>(used.size());
-      out->mVertices = new aiVector3D[used.size()];
-      if (!m.normals.empty()) out->mNormals = new aiVector3D[used.size()];
+      unsigned corners = 0;
+      for (int p : polygons) corners += static_cast<unsigned>(ends[p] - starts[p] + 1);
+      out->mNumVertices = corners;
+      out->mVertices = new aiVector3D[corners];
+      if (!m.normals.empty()) out->mNormals = new aiVector3D[corners];
       if (!m.uvs.empty()) {
-        out->mTextureCoords[0] = new aiVector3D[used.size()];
+        out->mTextureCoords[0] = new aiVector3D[corners];
         out->mNumUVComponents[0] = 2;
-      }
-      for (std::size_t i = 0; i < used.size(); ++i) {
-        const Double3& p = points[used[i]];
-        out->mVertices[i] = aiVector3D(ai_real(p.x), ai_real(p.y), ai_real(p.z));
-        if (out->mNormals) {
-          const Double3& n = m.normals[used[i]];
-          out->mNormals[i] = aiVector3D(ai_real(n.x), ai_real(n.y), ai_real(n.z));
-        }
-        if (out->mTextureCoords[0]) {
-          const Double2& uv = m.uvs[used[i]];
-          out->mTextureCoords[0][i] = aiVector3D(ai_real(uv.x), ai_real(uv.y), 0);
-        }
       }
       out->mNumFaces = static_cast<unsigned>(polygons.size());
       out->mFaces = new aiFace[polygons.size()];
+      unsigned vertex = 0;
       for (std::size_t f = 0; f < polygons.size(); ++f) {
         const int start = starts[polygons[f]];
-        int end = start;
-        while (m.polygonVertexIndex[end] >= 0) ++end;
+        const int end = ends[polygons[f]];
         aiFace& face = out->mFaces[f];
         face.mNumIndices = static_cast<unsigned>(end - start + 1);
         face.mIndices = new unsigned[face.mNumIndices];
-        for (int k = start; k <= end; ++k) {
+        for (int k = start; k <= end; ++k, ++vertex) {
           const int raw = m.polygonVertexIndex[k];
-          face.mIndices[k - start] = static_cast<unsigned>(remap[raw < 0 ? -raw - 1 : raw]);
+          const std::size_t v = static_cast<std::size_t>(raw < 0 ? -raw - 1 : raw);
+          face.mIndices[k - start] = vertex;
+          const Double3& p = points[v];
+          out->mVertices[vertex] = aiVector3D(ai_real(p.x), ai_real(p.y), ai_real(p.z));
+          if (out->mNormals) {
+            const Double3& n = m.normals[v];
+            out->mNormals[vertex] = aiVector3D(ai_real(n.x), ai_real(n.y), ai_real(n.z));
+          }
+          if (out->mTextureCoords[0]) {
+            const Double2& uv = m.uvs[v];
+            out->mTextureCoords[0][vertex] = aiVector3D(ai_real(uv.x), ai_real(uv.y), 0);
+          }
         }
         out->mPrimitiveTypes |= face.mNumIndices == 1   ? aiPrimitiveType_POINT
                                 : face.mNumIndices == 2 ? aiPrimitiveType_LINE
@@ -346,13 +341,18 @@ bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char
   out->mMaterials = ToArray(builder.materials, out->mNumMaterials);
   out->mCameras = ToArray(builder.cameras, out->mNumCameras);
   out->mLights = ToArray(builder.lights, out->mNumLights);
-  out->mFlags |= AI_SCENE_FLAGS_NON_VERBOSE_FORMAT;
 
   WriteState state;
   Assimp::Exporter exporter;
   exporter.SetIOHandler(new CheckedIOSystem(file, path, state));
+  // The meshes come unjoined (see ConvertMesh); joining them gives the shared vertices back, so
+  // that a mesh is read as one connected surface. The OBJ exporter needs no join: it writes each
+  // distinct position, normal and coordinate once by itself.
+  const bool threeDs = std::strcmp(assimpFormatId, "3ds") == 0;
+  const bool obj = std::strcmp(assimpFormatId, "obj") == 0;
   const unsigned preprocessing =
-      std::strcmp(assimpFormatId, "3ds") == 0 ? unsigned{aiProcess_Triangulate} : 0u;
+      (threeDs ? unsigned{aiProcess_Triangulate} : 0u) |
+      (obj ? 0u : unsigned{aiProcess_JoinIdenticalVertices});
   const aiReturn result = exporter.Export(out.get(), assimpFormatId, path, preprocessing);
   if (result != aiReturn_SUCCESS) {
     const char* message = exporter.GetErrorString();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,14 +79,24 @@ struct DialogRunCase {
   std::vector<std::string> steps;  // the test build's script (see scripted_dialogs.cpp)
   QStringList shown;
   int exitCode;
-  // The picked model.skp is empty: the import fails and says so in error_log.txt.
-  bool importFails = false;
+  // The text of the picked model.skp (empty: not a model description).
+  const char* model = "";
+  // Why the import failed, as the one line of error_log.txt gives it after the failed call and the
+  // model's path; none: no log.
+  const char* importFailure = nullptr;
 };
 
 const DialogRunCase kDialogRuns[] = {
     {"CancelledOpenFileDialogFails", {"0", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"FailedImportIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
-     {kOpenFileDialog, kImportWarning}, 255, true},
+     {kOpenFileDialog, kImportWarning}, 255, "",
+     "not a model description: line 1, column 1: syntax error while parsing value - unexpected end of input; "
+     "expected '[', '{', or a literal"},
+    {"UndefinedMaterialIsReportedAndFails", {"0", "out.fbx"}, {"file model.skp", "click OK"},
+     {kOpenFileDialog, kImportWarning}, 255,
+     R"({"materials": [{"name": "Red", "color": [220, 30, 30]}],
+         "entities": {"faces": [{"front": "Blue", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     R"(entities.faces[0].front: unknown material "Blue")"},
     {"ModeOneAsksForTheFileToo", {"1", "out.fbx"}, {"click Cancel"}, {kOpenFileDialog}, 255},
     {"AboutBoxEndsWithOk", {"4"}, {"click OK_pushButton"}, {kAboutBox}, 0},
     {"AboutBoxEndsWithEscape", {"4"}, {"key Escape"}, {kAboutBox}, 0},
@@ -100,17 +111,20 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
   ProgramSandbox sandbox;
   QFile model(sandbox.InWorkFolder(QStringLiteral("model.skp")));
   ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+  ASSERT_EQ(model.write(c.model), static_cast<qint64>(std::strlen(c.model)));
   model.close();
 
   const ScriptedRun run = RunScriptedConverter(sandbox, ToQStringList(c.arguments), ToQStringList(c.steps));
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.Diagnostics();
   EXPECT_EQ(run.report, c.shown);
-  if (c.importFails) {
+  if (c.importFailure != nullptr) {
     EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "model.skp"));
     QFile log(sandbox.InWorkFolder(QStringLiteral("error_log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().startsWith("SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: "));
+    EXPECT_EQ(log.readAll().toStdString(), "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: " +
+                                               sandbox.InWorkFolder(QStringLiteral("model.skp")).toStdString() +
+                                               ": " + c.importFailure + "\n");
   } else {
     EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("model.skp"));
   }

@@ -115,6 +115,42 @@ TEST(ExporterObj, WritesTheMaterialLibraryBesideTheFileWithTheTexture) {
   EXPECT_NE(mtl.find("map_Kd textures/brick.png"), std::string::npos) << mtl;
 }
 
+// The sample wall is a quad and a triangle sharing two of five corners: the formats written
+// through Assimp keep the polygons whole (OBJ) and the shared corners shared, so that the wall
+// is read as one connected surface.
+struct SharedCornersCase {
+  const char* name;
+  const char* fileName;
+  const char* positions;  // the text that says the wall has five positions
+  const char* polygons;   // the text of the wall's faces
+};
+
+const SharedCornersCase kSharedCornersCases[] = {
+    {"Obj", "model.obj", "# 5 vertex positions\n",
+     "f  1/1/1 2/2/1 3/3/1 4/4/1\nf  4/4/1 3/3/1 5/5/1\n"},
+    {"Collada", "model.dae", "-positions-array\" count=\"15\">",
+     "<vcount>4 3 </vcount>\n          <p>0 1 2 3 3 2 4 </p>"},
+};
+
+class ExporterSharedCorners : public ::testing::TestWithParam<SharedCornersCase> {};
+
+TEST_P(ExporterSharedCorners, StayShared) {
+  TempFolder folder;
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  const std::string path = folder.File(GetParam().fileName);
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(path));
+  exporter.SetFileFormat(ChooseFormat(path));
+  ASSERT_TRUE(exporter.Export(*scene)) << exporter.GetLastErrorString();
+  const std::string text = ReadBytes(path);
+  EXPECT_NE(text.find(GetParam().positions), std::string::npos) << text;
+  EXPECT_NE(text.find(GetParam().polygons), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExporterSharedCorners, ::testing::ValuesIn(kSharedCornersCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExporterFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
   TempFolder folder;
   const std::string path = folder.File("missing/model.fbx");
