@@ -15,6 +15,11 @@
 #include "model/geometry/vectors_table.h"
 #include "model/scene/object_3d.h"
 
+// Every input rebuilds a document's twenty prototypes and everything it reads; with the default
+// quarantine of 256 MB each allocation lands on fresh pages, which costs more than the read. 16 MB
+// still holds many inputs' worth of freed memory, so a use after free within an input is caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Tavrin;
   static CTavrinDocument* const document = CTavrinDocument::CreateDocument(true);
