@@ -1,14 +1,11 @@
-// Feeds arbitrary bytes to the OBJ reader as an OBJ file and the MTL library beside it: the input up
-// to the first line "=====" is the OBJ file, the rest "lib.mtl". Every document read is checked for
-// dangling table positions and then cleared, so that memory stays flat.
-
-#include <stdlib.h>
+// Feeds arbitrary bytes to the OBJ reader as an OBJ text and the MTL library it names: the input up
+// to the first line "=====" is the OBJ text, the rest the library, answered for whatever name an
+// "mtllib" line gives. The read goes from memory into one document, cleared and given its prototypes
+// again before every input, so that neither the file system nor the document registry is touched
+// per input and memory stays flat. Every document read is checked for dangling table positions.
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <string_view>
 
 #include "exchange/obj/obj_reader.h"
@@ -18,33 +15,26 @@
 #include "model/geometry/vectors_table.h"
 #include "model/scene/object_3d.h"
 
-namespace {
-
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "obj-reader-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) abort();
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-}  // namespace
+// Every input rebuilds a document's twenty prototypes and everything it reads; with the default
+// quarantine of 256 MB each allocation lands on fresh pages, which costs more than the read. 16 MB
+// still holds many inputs' worth of freed memory, so a use after free within an input is caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace Tavrin;
+  static CTavrinDocument* const document = CTavrinDocument::CreateDocument(true);
+
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find("\n=====\n");
-  WriteFile(Folder() / "model.obj", input.substr(0, split));
-  WriteFile(Folder() / "lib.mtl", split == std::string_view::npos ? std::string_view() : input.substr(split + 7));
+  const std::string_view library = split == std::string_view::npos ? std::string_view() : input.substr(split + 7);
+  const CTavrinObjReader::LibraryLookup libraries = [library](std::string_view, std::string_view& text) {
+    text = library;
+    return true;
+  };
 
-  using namespace Tavrin;
-  CTavrinDocument* document = CTavrinObjReader().Read(CTavrinString((Folder() / "model.obj").string().c_str()));
-  if (!document) __builtin_trap();
+  document->ClearDocument();
+  document->RegisterPrototypes();
+  CTavrinObjReader::ReadText(input.substr(0, split), libraries, document);
   // Every corner of every triangle names a vertex of its geometry's tables.
   for (unsigned i = 1; i < document->GetEntityCount(EntityType::k3DObject); ++i) {
     const CTavrinGeometry* geometry = document->Get3DObject(i)->GetGeometry();
@@ -56,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  document->ClearDocument();
   return 0;
 }

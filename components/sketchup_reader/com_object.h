@@ -103,7 +103,8 @@ class ComObject : public First, public Others... {
     if (iid == IUnknown::kIid || Detail::Matches<First>(iid)) {
       found = static_cast<First*>(this);
     } else {
-      ((found == nullptr && Detail::Matches<Others>(iid) ? (found = static_cast<Others*>(this), true) : false), ...);
+      // The first interface that matches wins.
+      static_cast<void>(((Detail::Matches<Others>(iid) && (found = static_cast<Others*>(this)) != nullptr) || ...));
     }
     if (found == nullptr) return E_NOINTERFACE;
     AddRef();

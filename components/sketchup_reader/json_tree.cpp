@@ -8,6 +8,11 @@
 
 namespace Tavrin::SketchUpReader {
 
+JsonValue::JsonValue() = default;
+JsonValue::JsonValue(JsonValue&&) noexcept = default;
+JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+JsonValue::~JsonValue() = default;
+
 std::size_t JsonValue::RowOf(std::size_t index) const {
   if (rowStarts.empty()) return rowSize == 0 ? 0 : index / rowSize;
   return static_cast<std::size_t>(std::upper_bound(rowStarts.begin(), rowStarts.end(), index) - rowStarts.begin() - 1);

@@ -21,6 +21,14 @@ class JsonValue {
  public:
   enum class Kind : std::uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
 
+  // Declared here and defaulted in the source, where the class is complete: an implicit destructor
+  // would instantiate the destructor of `members` while std::pair<std::string, JsonValue> is still
+  // incomplete, which clang refuses with libstdc++.
+  JsonValue();
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(JsonValue&&) noexcept;
+  ~JsonValue();
+
   Kind kind = Kind::kNull;
   bool boolean = false;
   double number = 0.0;

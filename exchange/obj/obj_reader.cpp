@@ -80,8 +80,11 @@ class ObjParser {
   explicit ObjParser(CTavrinDocument* document);
 
   void ParseObjFile(const CTavrinString& path);
+  void ParseObjText(std::string_view text, const CTavrinObjReader::LibraryLookup& libraries);
 
  private:
+  // What every read does after the last line.
+  void FinishObjects();
   void ParseObjLines(CTavrinObjLineReader& lines);
   void ReadPosition(std::string_view values);
   void ReadNormal(std::string_view values);
@@ -92,13 +95,15 @@ class ObjParser {
   ObjectRecord& ObjectFor(bool hasCoordinates);
   void SelectGroup(std::string_view name);
   void ReadMaterialLibrary(std::string_view name);
-  void ParseMtlFile(std::istream& stream);
+  void ParseMtlFile(CTavrinTextLineReader& physicalLines);
   // The file `name` beside the OBJ file, else where LocateFile finds it; empty when neither has it.
   CTavrinString FindFile(std::string_view name) const;
   void TriangulatePolygons();
 
   CTavrinDocument* document_;
   CTavrinString folder_;
+  // Set for a read from text: the libraries come from here and no file is looked for.
+  const CTavrinObjReader::LibraryLookup* libraries_ = nullptr;
   CTavrinVerticiesTable* vertices_ = nullptr;
   CTavrinVerticiesNormalsTable* normals_ = nullptr;
   CTavrinTextureCoordinatesTable* textureCoordinates_ = nullptr;
@@ -155,6 +160,18 @@ void ObjParser::ParseObjFile(const CTavrinString& path) {
       ParseObjLines(lines);
     }
   }
+  FinishObjects();
+}
+
+void ObjParser::ParseObjText(std::string_view text, const CTavrinObjReader::LibraryLookup& libraries) {
+  libraries_ = &libraries;
+  CTavrinTextLineReader physicalLines(text);
+  CTavrinObjLineReader lines(physicalLines);
+  ParseObjLines(lines);
+  FinishObjects();
+}
+
+void ObjParser::FinishObjects() {
   TriangulatePolygons();
   for (ObjectRecord& record : objects_) {
     if (record.hasNormals == 0) record.geometry->SetNormalsTable(nullptr);
@@ -392,7 +409,7 @@ void ObjParser::SelectGroup(std::string_view name) {
 }
 
 CTavrinString ObjParser::FindFile(std::string_view name) const {
-  if (name.empty()) return CTavrinString();
+  if (name.empty() || libraries_) return CTavrinString();
   const CTavrinString wanted(std::string(name).c_str());
   // Beside the OBJ file first: a file of the same name in the working folder must not win over it.
   if (name.front() != '/' && name.front() != '\\') {
@@ -407,12 +424,23 @@ CTavrinString ObjParser::FindFile(std::string_view name) const {
 }
 
 void ObjParser::ReadMaterialLibrary(std::string_view name) {
+  if (libraries_) {
+    std::string_view text;
+    if (*libraries_ && (*libraries_)(name, text)) {
+      CTavrinTextLineReader physicalLines(text);
+      ParseMtlFile(physicalLines);
+    }
+    return;
+  }
   const CTavrinString path = FindFile(name);
   if (path.IsEmpty()) return;
   const std::string narrowPath = path.ToUtf8();
   if (!Platform::CanOpenRegularFileForReading(narrowPath)) return;
   std::ifstream stream(narrowPath, std::ios::binary);
-  if (stream) ParseMtlFile(stream);
+  if (stream) {
+    CTavrinTextLineReader physicalLines(stream);
+    ParseMtlFile(physicalLines);
+  }
 }
 
 void SetColor(CTavrinBasicGeneralMaterial& material, char which, std::string_view values) {
@@ -429,8 +457,7 @@ void SetColor(CTavrinBasicGeneralMaterial& material, char which, std::string_vie
   }
 }
 
-void ObjParser::ParseMtlFile(std::istream& stream) {
-  CTavrinTextLineReader physicalLines(stream);
+void ObjParser::ParseMtlFile(CTavrinTextLineReader& physicalLines) {
   CTavrinObjLineReader lines(physicalLines);
   CTavrinMaterial* current = nullptr;
   bool opacitySet = false;  // a "d" line was seen: "tr" lines no longer count
@@ -496,6 +523,11 @@ CTavrinDocument* CTavrinObjReader::Read(CTavrinString path) {
   ObjParser parser(document);
   parser.ParseObjFile(path);
   return document;
+}
+
+void CTavrinObjReader::ReadText(std::string_view objText, const LibraryLookup& libraries, CTavrinDocument* document) {
+  ObjParser parser(document);
+  parser.ParseObjText(objText, libraries);
 }
 
 }  // namespace Tavrin

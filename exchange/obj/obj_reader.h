@@ -1,6 +1,9 @@
 #pragma once
 // CTavrinObjReader: an OBJ file and the MTL libraries it names read into a new document of triangles.
 
+#include <functional>
+#include <string_view>
+
 #include "exchange/reader.h"
 
 namespace Tavrin {
@@ -31,6 +34,15 @@ class CTavrinObjReader : public CTavrinReader {
  public:
   // Never null.
   CTavrinDocument* Read(CTavrinString path) override;
+
+  // Answers in `text` the material library that an "mtllib" line names `name` (as written); false
+  // when there is none. The text must stay valid until the read ends.
+  using LibraryLookup = std::function<bool(std::string_view name, std::string_view& text)>;
+  // Reads `objText` as Read reads an OBJ file, into `document` in place of a new one, the material
+  // libraries coming from `libraries`; no file is opened, so texture names stay as written. The
+  // document is expected empty with its prototypes: new, or cleared with ClearDocument and given
+  // RegisterPrototypes again, which lets one document serve many reads.
+  static void ReadText(std::string_view objText, const LibraryLookup& libraries, CTavrinDocument* document);
 };
 
 }  // namespace Tavrin

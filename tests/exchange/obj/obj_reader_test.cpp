@@ -341,5 +341,49 @@ TEST_F(ObjReader, EveryTruncatedPrefixReadsSafely) {
   }
 }
 
+// ---- Reading from memory
+
+std::vector<std::string> MaterialSummary(const CTavrinDocument* document) {
+  std::vector<std::string> lines;
+  for (unsigned i = 1; i < document->GetEntityCount(EntityType::kMaterial); ++i) {
+    CTavrinBasicGeneralMaterial* appearance = AppearanceOf(document->GetMaterial(i));
+    const CTavrinColor& d = appearance->GetDiffuseColor();
+    lines.push_back(document->GetMaterial(i)->GetName()->ToUtf8() + " " + Testing::Number(d.r) + " " +
+                    Testing::Number(d.a) + " " + Testing::Number(appearance->GetAlpha()) + " " +
+                    appearance->GetDiffuseTexture().GetFileName().ToUtf8());
+  }
+  return lines;
+}
+
+// The text read gives what the same files give, into a document used again after ClearDocument.
+TEST_F(ObjReader, TextReadsAsTheFileAndItsLibraryDo) {
+  CTavrinDocument* fromFiles = ReadObj(kSmallObj, {{"m.mtl", kSmallMtl}});
+  ASSERT_EQ(Objects(fromFiles).size(), 5u);
+
+  std::vector<std::string> asked;
+  const CTavrinObjReader::LibraryLookup libraries = [&asked](std::string_view name, std::string_view& text) {
+    asked.emplace_back(name);
+    text = kSmallMtl;
+    return name == "m.mtl";
+  };
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  for (int round = 0; round < 2; ++round) {
+    document->ClearDocument();
+    document->RegisterPrototypes();
+    CTavrinObjReader::ReadText(kSmallObj, libraries, document);
+    EXPECT_EQ(DescribeObjects(document, true), DescribeObjects(fromFiles, true)) << "round " << round;
+    EXPECT_EQ(MaterialSummary(document), MaterialSummary(fromFiles)) << "round " << round;
+    EXPECT_TRUE(Testing::DocumentIsConsistent(document));
+  }
+  EXPECT_EQ(asked, std::vector<std::string>({"m.mtl", "m.mtl"}));
+
+  // A library the lookup does not have leaves the materials out, as a missing file does.
+  document->ClearDocument();
+  document->RegisterPrototypes();
+  CTavrinObjReader::ReadText("mtllib other.mtl\nusemtl X\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", libraries, document);
+  EXPECT_EQ(DescribeObjects(document), std::vector<std::string>({"-|-|-|-: 0 0 0, 1 0 0, 0 1 0"}));
+  EXPECT_EQ(document->GetEntityCount(EntityType::kMaterial), 1u);
+}
+
 }  // namespace
 }  // namespace Tavrin
