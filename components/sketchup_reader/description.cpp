@@ -371,6 +371,8 @@ class Builder final : public FaceSink {
     }
     if (const auto* instances = objects("instances")) {
       const Path instancesAt = path.Key("instances");
+      // Counted from here: the groups' contents above may have added instances of their own.
+      container.firstInstance = model_->instances.size();
       container.instanceCount = Count(instances->size(), instancesAt);
       for (std::size_t i = 0; i < instances->size(); ++i) {
         const Path at = instancesAt.Index(i);

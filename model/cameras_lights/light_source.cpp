@@ -1,7 +1,9 @@
 #include "model/cameras_lights/light_source.h"
 
 #include "model/cameras_lights/light.h"
+#include "model/core/document_registry.h"
 #include "model/core/resolve.h"
+#include "model/scene/clone_map.h"
 
 namespace Tavrin {
 
@@ -84,14 +86,9 @@ std::map<CTavrinID, CTavrinID>& CTavrinLightSource::GetLightCloneMap() {
 void CTavrinLightSource::RemapAfterClone(CTavrinDocument* document, unsigned) {
   CTavrinLight* light = GetLight();
   if (!light) return;
-  std::map<CTavrinID, CTavrinID>& clones = GetLightCloneMap();
-  auto found = clones.find(light->GetID());
-  CTavrinLight* copy = found != clones.end() ? ResolveAs<CTavrinLight>(found->second) : nullptr;
-  if (!copy) {
-    copy = light->Clone(document);
-    clones[light->GetID()] = copy->GetID();
-  }
-  SetLight(copy);
+  // The copy goes where CTavrinLight::Clone puts it: a null document means the default document.
+  if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
+  SetLight(CopyFor<CTavrinLight>(GetLightCloneMap(), light, document, [&] { return light->Clone(document); }));
 }
 
 }  // namespace Tavrin

@@ -20,7 +20,8 @@ class CTavrinLight;
 //   unless the flags hold the light-source bit (0x8000) or its geometry is hidden, the box of its
 //   light's basic light in its own space.
 // - A copy (Clone) shares the light of the original; RemapAfterClone then links it to a copy of the
-//   light made once for the whole process (GetLightCloneMap).
+//   light recorded for the whole process (GetLightCloneMap), which is reused only while it exists
+//   and lives in the target document; otherwise a new copy is made there and recorded.
 // - The record: the scene-node record, then the light handle. Save and Load stop at the first failed
 //   archive operation and answer false.
 class CTavrinLightSource : public CTavrinSceneNode {
@@ -55,7 +56,8 @@ class CTavrinLightSource : public CTavrinSceneNode {
 
   // The process-wide map from a light to its copy that RemapAfterClone links to, by handle, so that
   // an address reused after a document is cleared never answers a destroyed light. A copy that no
-  // longer exists is made again. It only grows.
+  // longer exists, or lives in another document than the remap's, is made again and recorded in its
+  // place. It only grows.
   static std::map<CTavrinID, CTavrinID>& GetLightCloneMap();
 
  protected:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/components/component_fixture.h"
 
@@ -315,6 +317,45 @@ TEST(ModelCameras, TheCurrentViewAndThePagesAnswerTheirCameras) {
   EXPECT_EQ(ValuesOf(point.Get()), (Xyz{0, 0, 0})) << "the distance point defaults to the target";
   ComPtr<SketchUpPage> none;
   EXPECT_EQ(pages->GetItem(2, none.Receive()), E_INVALIDARG);
+}
+
+// Each container hands out its own instances, also when the groups before them hold instances too.
+TEST(ModelInstances, EveryContainerAnswersItsOwnInstances) {
+  ScratchFolder folder;
+  ComPtr<SketchUpDocument> document = MustOpen(folder, R"({
+    "definitions": [
+      {"name": "Leaf"},
+      {"name": "Branch", "entities": {
+        "groups": [{"name": "G", "entities": {"instances": [{"name": "in branch group", "definition": "Leaf"}]}}],
+        "instances": [{"name": "in branch", "definition": "Leaf"}]}}],
+    "entities": {
+      "groups": [{"name": "G", "entities": {
+        "groups": [{"name": "H", "entities": {"instances": [{"name": "in inner group", "definition": "Leaf"}]}}],
+        "instances": [{"name": "in group", "definition": "Leaf"}]}}],
+      "instances": [{"name": "top", "definition": "Branch"}, {"name": "top 2", "definition": "Leaf"}]}})");
+  ASSERT_TRUE(document);
+  const auto names = [](SketchUpEntities* entities) {
+    std::vector<std::u16string> result;
+    for (std::int32_t i = 0; i < CountOf(entities, ItemKind::kInstances); ++i) {
+      BstrHolder name;
+      TAVRIN_COM_RAISING(InstanceOf(entities, i).Get(), SketchUpComponentInstance, GetName, name.Receive());
+      result.push_back(TextOf(name.Get()));
+    }
+    return result;
+  };
+  const auto contents = [](SketchUpEntities* entities) {
+    ComPtr<IUnknown> object;
+    TAVRIN_COM_RAISING(GroupOf(entities, 0).Get(), SketchUpGroup, GetEntities, object.Receive());
+    return EntitiesOf(object.Get());
+  };
+  ComPtr<SketchUpEntities> top = EntitiesOf(document.Get());
+  EXPECT_EQ(names(top.Get()), (std::vector<std::u16string>{u"top", u"top 2"}));
+  ComPtr<SketchUpEntities> group = contents(top.Get());
+  EXPECT_EQ(names(group.Get()), std::vector<std::u16string>{u"in group"});
+  EXPECT_EQ(names(contents(group.Get()).Get()), std::vector<std::u16string>{u"in inner group"});
+  ComPtr<SketchUpEntities> branch = EntitiesOf(InstanceOf(top.Get(), 0).Get());
+  EXPECT_EQ(names(branch.Get()), std::vector<std::u16string>{u"in branch"});
+  EXPECT_EQ(names(contents(branch.Get()).Get()), std::vector<std::u16string>{u"in branch group"});
 }
 
 TEST(ModelObjectsLifetime, ObjectsOutliveTheDocumentThatHandedThemOut) {

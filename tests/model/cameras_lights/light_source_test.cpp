@@ -208,5 +208,41 @@ TEST(LightSourceCopy, IntoAnotherDocumentSourcesNamingOneLightShareOneCopy) {
   EXPECT_TRUE(Testing::DocumentIsConsistent(target));
 }
 
+TEST(LightSourceCopy, ASubtreeCopiedIntoTwoDocumentsLinksEachToALightOfItsOwn) {
+  LitScene scene;
+  CTavrinTransformNode* group = CTavrinTransformNode::Create(scene.document);
+  CTavrinLightSource* second = CTavrinLightSource::Create(scene.document);
+  second->SetLight(scene.light);
+  scene.source->SetParent(group);
+  second->SetParent(group);
+
+  const auto copyInto = [&](CTavrinDocument* target) {
+    CTavrinSceneNode* copy = group->CloneTree(target, nullptr);
+    EXPECT_TRUE(copy->RemapTree(target, EntityType::kTransform));
+    std::vector<CTavrinLightSource*> sources;
+    for (CTavrinSceneNode* child : copy->GetChildren()) sources.push_back(static_cast<CTavrinLightSource*>(child));
+    EXPECT_EQ(sources.size(), 2u);
+    return sources;
+  };
+  CTavrinDocument* b = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* c = CTavrinDocument::CreateDocument(true);
+  const std::vector<CTavrinLightSource*> inB = copyInto(b);
+  const std::vector<CTavrinLightSource*> inC = copyInto(c);
+  ASSERT_EQ(inC.size(), 2u);
+  CTavrinLight* light = inC[0]->GetLight();
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->GetID().GetDocument(), c);
+  EXPECT_EQ(inC[1]->GetLight(), light) << "the sources of one copy share one light";
+  EXPECT_NE(light, inB[0]->GetLight());
+  EXPECT_EQ(inB[0]->GetLight()->GetID().GetDocument(), b);
+  EXPECT_TRUE(Testing::DocumentIsConsistent(c));
+
+  b->ClearDocument();
+  EXPECT_EQ(inC[0]->GetLight(), light);
+  EXPECT_EQ(inC[1]->GetLight(), light);
+  EXPECT_EQ(light->GetUsers(), (std::set<CTavrinID>{inC[0]->GetID(), inC[1]->GetID()}));
+  EXPECT_TRUE(Testing::DocumentIsConsistent(c));
+}
+
 }  // namespace
 }  // namespace Tavrin
