@@ -3,11 +3,16 @@
 
 #include <QApplication>
 #include <clocale>
+#include <csignal>
 
 #include "app/plugin_sketchup_into_maya.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 0;
+
+  // A file-size limit would otherwise end the program in the middle of a write, with no message:
+  // ignored, the write fails with "File too large" and the conversion says so.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // Already registered before main; registering again is harmless and keeps the bundle linked.
   Q_INIT_RESOURCE(TavrinPlugin);

@@ -3,8 +3,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string_view>
+#include <vector>
 
 #include "app/obj_gui_handler.h"
 #include "app/process_lifetime.h"
@@ -17,6 +19,7 @@
 #include "model/geometry/bounding_box.h"
 #include "model/geometry/matrix.h"
 #include "model/scene/transform.h"
+#include "platform/file_probe.h"
 
 namespace Tavrin {
 
@@ -29,6 +32,20 @@ bool NamesAFile(std::u16string_view path) {
   const size_t slash = path.rfind(u'/');
   const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   return !name.empty() && name != u"." && name != u"..";
+}
+
+// The files that a conversion to `output` writes: the output itself and the OBJ and MTL files named
+// after it (the OBJ file of a name without extension gets ".obj" added).
+std::vector<CTavrinString> ConversionOutputs(const CTavrinString& output) {
+  std::vector<CTavrinString> files{output};
+  CTavrinString obj = output;
+  obj.ReplaceExtension(u"obj");
+  CTavrinString mtl = output;
+  mtl.ReplaceExtension(u"mtl");
+  files.push_back(obj);
+  files.push_back(mtl);
+  if (output.GetExtension().IsEmpty()) files.push_back(output + CTavrinString(u".obj"));
+  return files;
 }
 
 }  // namespace
@@ -65,16 +82,19 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
   CTavrinTransform* root = CTavrinTransform::Create(document);
   root->SetMatrix((scaling * rotation) * translation);
   if (!writer.Write(document, path, root, 0)) {
-    ReportUnwrittenFile(path);
+    ReportUnwrittenFile(writer.GetFailedPath().IsEmpty() ? path : writer.GetFailedPath(), writer.GetLastError());
     return false;
   }
   return true;
 }
 
-void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path) {
-  QMessageBox::warning(nullptr, QStringLiteral("Export Failed"),
-                       QStringLiteral("The file \"%1\" cannot be written.").arg(ToQString(path)), QMessageBox::Ok,
-                       QMessageBox::NoButton);
+void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path, const std::string& reason) {
+  QString text = QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path));
+  if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
+  text += u'.';
+  // As after a failed import, the log in the current folder says why; one it cannot hold is let go.
+  std::ofstream(std::string("error_log.txt"), std::ios::binary | std::ios::trunc) << text.toStdString();
+  QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QDialog* CTavrinPluginSketchup::GetSettingsDialog() {
@@ -94,6 +114,15 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
   const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import Google Sketchup File"),
                                                       QString(), QStringLiteral("Google Sketchup File ( *.skp )"));
   if (chosen.isEmpty()) return CTavrinString();
+
+  // Writing any file of the conversion over the model would lose it: refused before anything is read.
+  const std::string input = FromQString(chosen).ToUtf8();
+  for (const CTavrinString& output : ConversionOutputs(outputPath)) {
+    if (Platform::NameTheSameFile(input, output.ToUtf8())) {
+      ReportUnwrittenFile(output, "it is the model being converted");
+      return CTavrinString();
+    }
+  }
 
   CTavrinDocument* document = ImportFile(FromQString(chosen));
   if (document == nullptr) {

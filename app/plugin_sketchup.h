@@ -1,6 +1,8 @@
 #pragma once
 // CTavrinPluginSketchup: the plug-in that converts a SketchUp file chosen by the user.
 
+#include <string>
+
 #include "app/plugin.h"
 
 namespace Tavrin {
@@ -26,8 +28,10 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   QDialog* GetSettingsDialog() override;
   void StringHook(QString text) override;
   // Empty (exit code -1) for a wrong argument count, an output path that names no file (empty, "."
-  // or "..", ending in '/') or is not valid UTF-8, a cancelled dialog, a failed import or a failed
-  // export; nothing is shown for the first ones, a failed import is reported in a warning box.
+  // or "..", ending in '/') or is not valid UTF-8, a cancelled dialog, a chosen model that a file of
+  // the conversion would overwrite (the output, or the OBJ or MTL file named after it), a failed
+  // import or a failed export; nothing is shown for the first ones, the others are reported in a
+  // warning box.
   CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter) override;
   // New OBJ export options loaded from the settings store (organisation "Tavrin", application the
   // plug-in's name, group "Obj"). They live until the process ends; the caller does not free them.
@@ -36,8 +40,10 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  protected:
   // Loads the OBJ options into the options dialog, shows it modally and stores them when accepted.
   void RunObjSettingsDialog(bool showSingleObject);
-  // The warning box for a file that could not be written.
-  static void ReportUnwrittenFile(const CTavrinString& path);
+  // The warning box for a file that could not be written, naming it and `reason` (English, without
+  // a final full stop; empty when none is known). The same text rewrites "error_log.txt" in the
+  // current folder.
+  static void ReportUnwrittenFile(const CTavrinString& path, const std::string& reason);
 };
 
 }  // namespace Tavrin

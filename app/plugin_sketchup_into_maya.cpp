@@ -36,7 +36,7 @@ bool CTavrinPluginSketchupIntoMaya::ExportScene(CTavrinDocument* document, CTavr
 bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrinString path) {
   CTavrinFBXWriter writer;
   if (!writer.Write(document, path, nullptr, 0)) {
-    ReportUnwrittenFile(path);
+    ReportUnwrittenFile(path, writer.GetLastError());
     return false;
   }
   return true;

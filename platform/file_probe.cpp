@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace Tavrin::Platform {
 
 bool CanOpenRegularFileForReading(const std::string& utf8Path) {
@@ -18,6 +21,19 @@ bool CanOpenRegularFileForReading(const std::string& utf8Path) {
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return regular;
+}
+
+bool NameTheSameFile(const std::string& first, const std::string& second) {
+  struct stat a {};
+  struct stat b {};
+  if (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+  std::error_code error;
+  const std::filesystem::path x = std::filesystem::weakly_canonical(first, error);
+  if (error) return false;
+  const std::filesystem::path y = std::filesystem::weakly_canonical(second, error);
+  return !error && x == y;
 }
 
 }  // namespace Tavrin::Platform

@@ -9,4 +9,8 @@ namespace Tavrin::Platform {
 // nodes answer false without being opened.
 bool CanOpenRegularFileForReading(const std::string& utf8Path);
 
+// True when the UTF-8 paths name one file: one device and inode (through symbolic links and hard
+// links), or, where either cannot be looked at, one path once made absolute with its links followed.
+bool NameTheSameFile(const std::string& first, const std::string& second);
+
 }  // namespace Tavrin::Platform

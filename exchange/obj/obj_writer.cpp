@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ constexpr const char* kMtlOpenError = "couldn't open The .mtl File for writing";
 constexpr const char* kSamePathError = "couldn't write The Supplied .obj File: it is The .mtl File";
 constexpr const char* kObjWriteError = "couldn't write The Supplied .obj File";
 constexpr const char* kMtlWriteError = "couldn't write The .mtl File";
+constexpr const char* kNotFiniteReason = "a coordinate is not a finite number";
 
 // The name as the OBJ and MTL readers will read it back: they end a line at CR or LF, continue it
 // after a final '\', turn tabs into spaces, runs of spaces into one and trim the line's end (a name
@@ -54,25 +56,32 @@ CTavrinString NormaliseMaterialName(const CTavrinString& name) {
   return CTavrinString(std::move(text));
 }
 
-void AppendPoint(std::string& out, const char* keyword, double x, double y, double z) {
+// Appends `value` and clears `finite` when it is an infinity or a NaN, which no reader takes back as
+// a coordinate.
+void AppendFinite(std::string& out, double value, bool& finite) {
+  finite &= std::isfinite(value);
+  AppendNumber(out, value);
+}
+
+void AppendPoint(std::string& out, const char* keyword, double x, double y, double z, bool& finite) {
   out += keyword;
-  AppendNumber(out, x);
+  AppendFinite(out, x, finite);
   out += ' ';
-  AppendNumber(out, y);
+  AppendFinite(out, y, finite);
   out += ' ';
-  AppendNumber(out, z);
+  AppendFinite(out, z, finite);
   out += '\n';
 }
 
-void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color) {
+void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
   out += keyword;
-  AppendNumber(out, color.r);
+  AppendFinite(out, color.r, finite);
   out += ' ';
-  AppendNumber(out, color.g);
+  AppendFinite(out, color.g, finite);
   out += ' ';
-  AppendNumber(out, color.b);
+  AppendFinite(out, color.b, finite);
   out += ' ';
-  AppendNumber(out, color.a);
+  AppendFinite(out, color.a, finite);
   out += '\n';
 }
 
@@ -84,7 +93,10 @@ int OpenExistingForRewrite(const std::string& path) {
 }  // namespace
 
 bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root, int) {
-  if (!document) return false;
+  lastError_.clear();
+  failedPath_ = CTavrinString();
+  finite_ = true;
+  if (!document) return Fail(CTavrinString(), "no document to write");
   CTavrinMatrix world;
   if (root) world = root->GetMatrix();
   document->ComputeAllVertexNormals(false);
@@ -99,37 +111,62 @@ bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTav
   WriteTextureCoordinates(tables);
   WriteGroupsAndFaces(tables);
 
+  // Neither file replaces what stood at its path until both were written whole.
+  if (!finite_) {
+    objFile_.Discard();
+    mtlFile_.Discard();
+    LogError((std::string(kObjWriteError) + ": " + kNotFiniteReason).c_str());
+    return Fail(objPath_, kNotFiniteReason);
+  }
   const bool objWritten = objFile_.Close();
-  const bool mtlWritten = mtlFile_.Close();
+  const bool mtlWritten = objWritten && mtlFile_.Close();
   if (!objWritten || !mtlWritten) {
+    objFile_.Discard();
+    mtlFile_.Discard();
     LogError(objWritten ? kMtlWriteError : kObjWriteError);
-    return false;
+    return objWritten ? Fail(mtlPath_, mtlFile_.Error()) : Fail(objPath_, objFile_.Error());
+  }
+  if (!mtlFile_.Commit()) {
+    objFile_.Discard();
+    LogError(kMtlWriteError);
+    return Fail(mtlPath_, mtlFile_.Error());
+  }
+  if (!objFile_.Commit()) {
+    LogError(kObjWriteError);
+    return Fail(objPath_, objFile_.Error());
   }
   return true;
 }
 
+bool CTavrinObjWriter::Fail(const CTavrinString& path, std::string reason) {
+  failedPath_ = path;
+  lastError_ = std::move(reason);
+  return false;
+}
+
 bool CTavrinObjWriter::WriteObjFiles(CTavrinString path) {
-  if (path.IsEmpty()) return false;
+  if (path.IsEmpty()) return Fail(path, "no file name given");
   if (path.GetExtension().IsEmpty()) path.ReplaceExtension(u"obj");
   CTavrinString mtlPath = path;
   mtlPath.ReplaceExtension(u"mtl");
   CTavrinString mtlName = mtlPath;
   mtlName.StripDirectory();
   objPath_ = path;
+  mtlPath_ = mtlPath;
 
   // An OBJ path ending in ".mtl" would have both files written into one.
   if (mtlPath == path) {
     LogError(kSamePathError);
-    return false;
+    return Fail(path, "it is the path of its own material library");
   }
   if (!objFile_.Open(path.ToUtf8())) {
     LogError(kObjOpenError);
-    return false;
+    return Fail(path, objFile_.Error());
   }
   if (!mtlFile_.Open(mtlPath.ToUtf8())) {
     LogError(kMtlOpenError);
-    objFile_.Close();
-    return false;
+    objFile_.Discard();
+    return Fail(mtlPath, mtlFile_.Error());
   }
   std::string& out = objFile_.Buffer();
   out += kHeaderLine;
@@ -194,11 +231,11 @@ void CTavrinObjWriter::WriteMtlFile(const CTavrinObjectTables& tables) {
     out += GetMaterialName(material).ToUtf8();
     out += '\n';
     if (general) {
-      AppendColor(out, "Kd ", general->GetDiffuseColor());
-      AppendColor(out, "Ka ", general->GetAmbientColor());
-      AppendColor(out, "Ks ", general->GetSpecularColor());
+      AppendColor(out, "Kd ", general->GetDiffuseColor(), finite_);
+      AppendColor(out, "Ka ", general->GetAmbientColor(), finite_);
+      AppendColor(out, "Ks ", general->GetSpecularColor(), finite_);
       out += "d ";
-      AppendNumber(out, general->GetAlpha());
+      AppendFinite(out, general->GetAlpha(), finite_);
       out += '\n';
       const CTavrinTexture& texture = general->GetDiffuseTexture();
       if (!texture.GetFileName().IsEmpty()) {
@@ -223,7 +260,7 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
     for (int x : tables.usedVertexIndices[i]) {
       CTavrin3DVertex vertex(table->GetVertex(static_cast<unsigned>(x)));
       if (!identity) vertex.Transform(world);
-      AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z());
+      AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
       objFile_.FlushIfFull();
     }
   }
@@ -249,7 +286,7 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
         normal.Transform(normalMatrix);
         normal.Normalize();
       }
-      AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z());
+      AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
       objFile_.FlushIfFull();
     }
   }
@@ -270,9 +307,9 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
         v = coordinate.v;
       }
       out += "vt ";
-      AppendNumber(out, u);
+      AppendFinite(out, u, finite_);
       out += ' ';
-      AppendNumber(out, v);
+      AppendFinite(out, v, finite_);
       out += '\n';
       objFile_.FlushIfFull();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // CTavrinObjWriter: writes a document as an OBJ file with its MTL material library beside it.
 
+#include <string>
 #include <vector>
 
 #include "exchange/obj/text_file_output.h"
@@ -33,10 +34,14 @@ struct CTavrinPolygon;
 //   appended triangle holds the other half.
 // - An object whose faces have no written vertex to refer to (no or an empty vertices table) writes
 //   no faces.
+// - Both files are written to new files beside their paths and put in their places only when both
+//   were written whole: a failed write leaves what stood at either path as it was.
 // - Failures answer false: a null document, an empty path (nothing touched, nothing logged), an OBJ
-//   path that is the library's own path, a file that cannot be opened or written. Except for the
-//   empty path the reason goes to an existing "error_log.txt" beside the OBJ path, else in the current
-//   folder, which is emptied first; nothing is logged when neither exists.
+//   path that is the library's own path, a file that cannot be opened or written, a number to be
+//   written that is not finite (an infinity or NaN, from a placement that overflows). Except for the
+//   null document and the empty path the reason goes to an existing "error_log.txt" beside the OBJ
+//   path, else in the current folder, which is emptied first; nothing is logged when neither exists.
+//   GetFailedPath and GetLastError tell which file failed and why.
 class CTavrinObjWriter : public CTavrinWriter {
  public:
   CTavrinObjWriter() = default;
@@ -50,6 +55,12 @@ class CTavrinObjWriter : public CTavrinWriter {
   // Whether each object's faces follow a "g" line (true at construction).
   void SetWriteGroups(bool writeGroups) { writeGroups_ = writeGroups; }
   bool GetWriteGroups() const { return writeGroups_; }
+
+  // The file the last failed Write could not write (the OBJ or the MTL path; empty for a null
+  // document or an empty path) and why, in English ("No space left on device"). Both are empty
+  // after a successful Write.
+  const CTavrinString& GetFailedPath() const { return failedPath_; }
+  const std::string& GetLastError() const { return lastError_; }
 
  private:
   // The numbering of one object's faces.
@@ -76,12 +87,19 @@ class CTavrinObjWriter : public CTavrinWriter {
   CTavrinString GetMaterialName(CTavrinMaterial* material) const;
   // Writes `message` into the first "error_log.txt" that exists, after emptying it.
   void LogError(const char* message) const;
+  // Notes the failed file and the reason; answers false.
+  bool Fail(const CTavrinString& path, std::string reason);
 
   ObjFormat::TextFileOutput objFile_;
   ObjFormat::TextFileOutput mtlFile_;
   bool writeGroups_ = true;
-  // The OBJ path of the current write, for the error log.
+  // The paths of the current write, for the error log and the failure.
   CTavrinString objPath_;
+  CTavrinString mtlPath_;
+  // False once a number written in the current write was an infinity or a NaN.
+  bool finite_ = true;
+  CTavrinString failedPath_;
+  std::string lastError_;
 };
 
 }  // namespace Tavrin

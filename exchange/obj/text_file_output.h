@@ -1,29 +1,31 @@
 #pragma once
 // TextFileOutput: a text file written through one large buffer, which knows whether every byte
-// reached the file.
+// reached the file and replaces its target only when it did.
 
 #include <string>
+
+#include "platform/atomic_file.h"
 
 namespace Tavrin::ObjFormat {
 
 // Callers append to Buffer() and call FlushIfFull() now and then; nothing is converted (the text is
-// UTF-8 with '\n' line ends as given).
+// UTF-8 with '\n' line ends as given). The text goes to a new file beside the target (an
+// atomic file, see Platform::AtomicFile), which Commit puts in the target's place.
 //
 // Behavior and limitations:
 // - The first failed write, and a failed close, make Failed() true for good; text appended after
-//   that is dropped.
-// - Closing an output that is not open changes nothing and answers !Failed().
+//   that is dropped, and Error() tells why.
+// - An output destroyed or discarded before Commit leaves the target as it was.
 class TextFileOutput {
  public:
   TextFileOutput() { buffer_.reserve(kFlushSize + kFlushSize / 4); }
   TextFileOutput(const TextFileOutput&) = delete;
   TextFileOutput& operator=(const TextFileOutput&) = delete;
-  ~TextFileOutput() { Close(); }
 
-  // Creates or truncates the file at the UTF-8 `path` for writing. False when it cannot be opened
-  // (an output already open is closed first).
+  // Prepares the new file for the UTF-8 `path`. False when it cannot be made (an output already
+  // open is discarded first).
   bool Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   std::string& Buffer() { return buffer_; }
   void FlushIfFull() {
@@ -31,15 +33,23 @@ class TextFileOutput {
   }
   // Hands the buffered text to the file; false once anything failed.
   bool Flush();
-  // Flushes and closes; true when every byte was written and the file closed cleanly.
+  // Flushes and closes the new file; true when every byte was written and the file closed cleanly.
   bool Close();
-  bool Failed() const { return failed_; }
+  // Closes (when still open) and puts the new file in the target's place; false when anything failed.
+  bool Commit();
+  // Drops the new file; the target stays as it was.
+  void Discard() {
+    buffer_.clear();
+    file_.Discard();
+  }
+  bool Failed() const { return file_.Failed(); }
+  // Why the output failed, in English ("No space left on device"); empty when it did not.
+  std::string Error() const { return file_.Error(); }
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;
 
-  int fd_ = -1;
-  bool failed_ = false;
+  Platform::AtomicFile file_;
   std::string buffer_;
 };
 

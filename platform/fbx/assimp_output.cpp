@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <vector>
 
+#include "platform/atomic_file.h"
+#include "platform/errno_text.h"
 #include "platform/fbx/camera.h"
 #include "platform/fbx/light.h"
 #include "platform/fbx/mesh.h"
@@ -29,9 +32,11 @@ namespace {
 
 constexpr double kRadians = std::numbers::pi / 180.0;
 
-// What went wrong while Assimp wrote through our streams.
+// What went wrong while Assimp wrote through our streams, and the files beside the main one, which
+// replace what stood at their paths only when the whole export succeeded.
 struct WriteState {
   std::string error;
+  std::vector<std::unique_ptr<AtomicFile>> sideFiles;
   void Fail(const std::string& what) {
     if (error.empty()) error = what;
   }
@@ -39,17 +44,13 @@ struct WriteState {
 
 class CheckedStream : public Assimp::IOStream {
  public:
-  CheckedStream(std::FILE* file, bool owned, std::string path, WriteState& state)
-      : file_(file), owned_(owned), path_(std::move(path)), state_(state) {}
-  ~CheckedStream() override {
-    if (owned_ && std::fclose(file_) != 0) {
-      state_.Fail("cannot write " + path_ + ": " + std::strerror(errno));
-    }
-  }
+  // The stream does not close `file`: its owner does.
+  CheckedStream(std::FILE* file, std::string path, WriteState& state)
+      : file_(file), path_(std::move(path)), state_(state) {}
   size_t Read(void*, size_t, size_t) override { return 0; }
   size_t Write(const void* buffer, size_t size, size_t count) override {
     const size_t written = std::fwrite(buffer, size, count, file_);
-    if (written != count) state_.Fail("cannot write " + path_ + ": " + std::strerror(errno));
+    if (written != count) state_.Fail("cannot write " + path_ + ": " + ErrnoText(errno));
     return written;
   }
   aiReturn Seek(size_t offset, aiOrigin origin) override {
@@ -67,12 +68,11 @@ class CheckedStream : public Assimp::IOStream {
     return static_cast<size_t>(size);
   }
   void Flush() override {
-    if (std::fflush(file_) != 0) state_.Fail("cannot write " + path_ + ": " + std::strerror(errno));
+    if (std::fflush(file_) != 0) state_.Fail("cannot write " + path_ + ": " + ErrnoText(errno));
   }
 
  private:
   std::FILE* file_;
-  bool owned_;
   std::string path_;
   WriteState& state_;
 };
@@ -87,14 +87,15 @@ class CheckedIOSystem : public Assimp::IOSystem {
     return ::stat(path, &info) == 0;
   }
   char getOsSeparator() const override { return '/'; }
-  Assimp::IOStream* Open(const char* path, const char* mode) override {
-    if (mainPath_ == path) return new CheckedStream(mainFile_, false, mainPath_, state_);
-    std::FILE* file = std::fopen(path, mode);
+  Assimp::IOStream* Open(const char* path, const char* /*mode*/) override {
+    if (mainPath_ == path) return new CheckedStream(mainFile_, mainPath_, state_);
+    AtomicFile& side = *state_.sideFiles.emplace_back(std::make_unique<AtomicFile>());
+    std::FILE* file = side.Open(path) ? side.Stream() : nullptr;
     if (!file) {
-      state_.Fail(std::string("cannot open ") + path + ": " + std::strerror(errno));
+      state_.Fail(std::string("cannot open ") + path + ": " + side.Error());
       return nullptr;
     }
-    return new CheckedStream(file, true, path, state_);
+    return new CheckedStream(file, path, state_);
   }
   void Close(Assimp::IOStream* stream) override { delete stream; }
 
@@ -364,6 +365,12 @@ bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char
   if (!state.error.empty()) {
     error = state.error;
     return false;
+  }
+  for (const auto& side : state.sideFiles) {
+    if (!side->Commit()) {
+      error = "cannot write " + side->TargetPath() + ": " + side->Error();
+      return false;
+    }
   }
   return true;
 }

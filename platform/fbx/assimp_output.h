@@ -11,8 +11,9 @@ struct SceneContent;
 
 // Converts the gathered scene into an Assimp scene and exports it with the exporter named by
 // `assimpFormatId` ("3ds", "obj", "collada"). The main file goes to `file`, already open for
-// `path`; files beside it (the OBJ material library) are opened by their own names. Answers false
-// with a message when the exporter fails or any write fails. Does not close `file`.
+// `path`; files beside it (the OBJ material library) are written as new files and put in place
+// only when the whole export succeeded. Answers false with a message when the exporter fails or
+// any write fails. Does not close `file`.
 //
 // Behavior and limitations:
 // - A mesh becomes one Assimp mesh per material its polygons use; polygons without a material

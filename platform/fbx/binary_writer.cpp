@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/errno_text.h"
+
 namespace Tavrin::Platform::Fbx {
 namespace {
 
@@ -58,7 +60,7 @@ class Output {
     if (failed_ || size == 0) return !failed_;
     if (std::fwrite(data, 1, size, file_) != size) {
       failed_ = true;
-      error_ = std::string("cannot write the file: ") + std::strerror(errno);
+      error_ = ErrnoText(errno);
     }
     offset_ += size;
     return !failed_;

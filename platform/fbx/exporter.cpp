@@ -1,7 +1,5 @@
 #include "platform/fbx/exporter.h"
 
-#include <cerrno>
-#include <cstring>
 
 #include "platform/fbx/assimp_output.h"
 #include "platform/fbx/binary_writer.h"
@@ -22,34 +20,23 @@ const char* AssimpFormatId(int format) {
 
 }  // namespace
 
-Exporter::~Exporter() {
-  if (file_) std::fclose(file_);
-}
-
 bool Exporter::Fail(std::string message) {
   error_ = std::move(message);
   return false;
 }
 
 bool Exporter::Initialize(std::string_view path) {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.Discard();
   error_.clear();
   path_ = path;
   if (path_.empty()) return Fail("no output file name given");
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (!file_) return Fail("cannot open " + path_ + " for writing: " + std::strerror(errno));
-  static constexpr std::size_t kBufferSize = 1 << 20;
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+  if (!file_.Open(path_) || !file_.Stream()) return Fail(file_.Error());
   return true;
 }
 
 bool Exporter::Export(const Scene& scene) {
-  if (!file_) return Fail("Export without a successful Initialize");
-  std::FILE* file = file_;
-  file_ = nullptr;
+  std::FILE* file = file_.Stream();
+  if (!file) return Fail("Export without a successful Initialize");
   std::string error;
   SceneContent content;
   bool written = GatherSceneContent(scene, content, error);
@@ -63,11 +50,11 @@ bool Exporter::Export(const Scene& scene) {
       error = "file format " + std::to_string(format_) + " is not written";
     }
   }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = "cannot write " + path_ + ": " + std::strerror(errno);
+  if (!written) {
+    file_.Discard();
+    return Fail(error);
   }
-  if (!written) return Fail(error);
+  if (!file_.Commit()) return Fail(file_.Error());
   error_.clear();
   return true;
 }

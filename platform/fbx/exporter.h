@@ -1,10 +1,10 @@
 #pragma once
 // Writes a scene to a file in the format chosen for it.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/fbx/writer_formats.h"
 
 namespace Tavrin::Platform::Fbx {
@@ -17,18 +17,21 @@ class Scene;
 // Behavior and limitations:
 // - FBX binary 7.4 is written by our own serialiser; 3DS, OBJ and Collada through Assimp's
 //   exporters. FBX text, FBX encrypted and DXF are not written: Export answers false.
-// - The file is written in place under its own name (a symbolic link keeps pointing where it
-//   did); a write that fails part-way leaves what was written.
-// - Every failure answers false with a message in GetLastErrorString.
+// - The file is written as a new file beside the path and put in its place once it was written
+//   whole (Platform::AtomicFile: a symbolic link keeps its link, a device is written in place); a
+//   failed write leaves what stood at the path, and an exporter destroyed without Export leaves it
+//   too. The OBJ format's material library beside the file is written the same way.
+// - Every failure answers false with a message in GetLastErrorString; a failure of the file itself
+//   is told by its reason alone ("No space left on device"), as the caller knows the path.
 class Exporter {
  public:
   Exporter() = default;
-  ~Exporter();
+  ~Exporter() = default;
   Exporter(const Exporter&) = delete;
   Exporter& operator=(const Exporter&) = delete;
 
-  // Opens (creates or empties) the UTF-8 path for writing. Answers false when it cannot be
-  // opened, for example in a folder that does not exist; no file is made then.
+  // Prepares the output for the UTF-8 path. Answers false when it cannot be written, for example
+  // in a folder that does not exist or when the path is a folder; no file is made then.
   bool Initialize(std::string_view path);
   void SetFileFormat(int format) { format_ = format; }
   int GetFileFormat() const { return format_; }
@@ -40,7 +43,7 @@ class Exporter {
  private:
   bool Fail(std::string message);
 
-  std::FILE* file_ = nullptr;
+  AtomicFile file_;
   std::string path_;
   int format_ = kFormatFbxBinary;
   std::string error_;

@@ -46,11 +46,12 @@ class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
     CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
     MakeObject(document, u"Wall", Testing::UnitSquare())->SetMaterial(MakeMaterial(document, u"Brick"));
     MeshData roof = Testing::UnitSquare();
-    for (Testing::Point3& p : roof.vertices) p.z = 2;
+    for (Testing::Point3& p : roof.vertices) p.z = roofHeight;
     MakeObject(document, u"Roof", roof)->SetMaterial(MakeMaterial(document, u"Tile"));
     return document;
   }
   std::vector<std::u16string> imported;
+  double roofHeight = 2;
 };
 
 // Run takes argv as the program gets it: writable texts.
@@ -73,12 +74,18 @@ class ConversionSequence : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
+    // A failed export rewrites "error_log.txt" in the current folder.
+    previousFolder_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
     QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear();
     model_ = folder_.filePath(QStringLiteral("model.skp"));
     QFile file(model_);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  void TearDown() override { QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear(); }
+  void TearDown() override {
+    QDir::setCurrent(previousFolder_);
+    QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear();
+  }
 
   static void StoreOptions(const QVariant& scale, bool singleObject) {
     QSettings settings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor"));
@@ -88,7 +95,7 @@ class ConversionSequence : public ::testing::Test {
 
   // Runs the conversion to `output`, choosing the model in the open-file dialog and closing the
   // box that follows; answers the exit code and the description of that box in `shown`.
-  int Convert(const QString& output, QString& shown) {
+  int Convert(const QString& output, QString& shown, bool imports = true) {
     TestDialogDriver driver;
     driver.Then([&](QWidget* modal) {
       EXPECT_EQ(DescribeModal(modal), Testing::kOpenFileDialog);
@@ -101,7 +108,8 @@ class ConversionSequence : public ::testing::Test {
     CommandLine command({"skpconvert", "0", output.toStdString()});
     const int exitCode = plugin_.Run(command.argc(), command.argv(), CTavrinString());
     EXPECT_EQ(driver.PendingSteps(), 0);
-    EXPECT_EQ(plugin_.imported, std::vector<std::u16string>{model_.toStdU16String()});
+    EXPECT_EQ(plugin_.imported, imports ? std::vector<std::u16string>{model_.toStdU16String()}
+                                        : std::vector<std::u16string>{});
     return exitCode;
   }
 
@@ -110,9 +118,13 @@ class ConversionSequence : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
+  QString previousFolder_;
   QString model_;
   BuiltModelPlugin plugin_;
 };
+
+// The warning box's text, which the log in the current folder holds as well.
+QString ExpectedLog(const QString& shown) { return shown.section(u'\t', 2); }
 
 // The FBX file's meshes in the model's Z-up world space (the file is Y-up: its top-level nodes were
 // turned by -90 degrees about X, which is undone here): per material name, every vertex position.
@@ -203,8 +215,10 @@ TEST_F(ConversionSequence, UnwritableObjStopsBeforeTheReadBackWithOneWarning) {
 
   QString shown;
   EXPECT_EQ(Convert(output, shown), -1);
-  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("blocker/house.obj"))));
-  EXPECT_THAT(Entries(), ElementsAre("blocker", "model.skp"));
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("blocker/house.obj")),
+                                                 QStringLiteral("Not a directory")));
+  EXPECT_THAT(Entries(), ElementsAre("blocker", "error_log.txt", "model.skp"));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(QStringLiteral("error_log.txt"))), ExpectedLog(shown));
 }
 
 TEST_F(ConversionSequence, UnwritableFbxEndsWithOneWarning) {
@@ -213,9 +227,30 @@ TEST_F(ConversionSequence, UnwritableFbxEndsWithOneWarning) {
 
   QString shown;
   EXPECT_EQ(Convert(output, shown), -1);
-  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(output));
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(output, QStringLiteral("No space left on device")));
   // The OBJ export before it succeeded.
-  EXPECT_THAT(Entries(), ElementsAre("house.fbx", "house.mtl", "house.obj", "model.skp"));
+  EXPECT_THAT(Entries(), ElementsAre("error_log.txt", "house.fbx", "house.mtl", "house.obj", "model.skp"));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(QStringLiteral("error_log.txt"))), ExpectedLog(shown));
+}
+
+TEST_F(ConversionSequence, AMissingOutputFolderIsNamedAsTheReason) {
+  const QString output = folder_.filePath(QStringLiteral("missing/house.fbx"));
+  QString shown;
+  EXPECT_EQ(Convert(output, shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("missing/house.obj")),
+                                                 QStringLiteral("No such file or directory")));
+  EXPECT_THAT(Entries(), ElementsAre("error_log.txt", "model.skp"));
+}
+
+TEST_F(ConversionSequence, CoordinatesThatOverflowFailAndLeaveNoFiles) {
+  // The roof lies 5 units above the centre: scaled by 1e308 it passes the largest double.
+  plugin_.roofHeight = 10;
+  StoreOptions(1e308, false);
+  QString shown;
+  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("house.fbx")), shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("house.obj")),
+                                                 QStringLiteral("a coordinate is not a finite number")));
+  EXPECT_THAT(Entries(), ElementsAre("error_log.txt", "model.skp"));
 }
 
 TEST_F(ConversionSequence, ObjOfAnEarlierRunIsNotConvertedWhenTheNewOneFails) {
@@ -226,9 +261,47 @@ TEST_F(ConversionSequence, ObjOfAnEarlierRunIsNotConvertedWhenTheNewOneFails) {
 
   QString shown;
   EXPECT_EQ(Convert(output, shown), -1);
-  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("house.obj"))));
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("house.obj")),
+                                                 QStringLiteral("Is a directory")));
   EXPECT_FALSE(QFile::exists(output));
 }
+
+struct SameFileCase {
+  const char* name;
+  const char* model;     // the model chosen in the dialog
+  const char* output;    // the output path given
+  const char* refused;   // the file named in the warning
+};
+
+const SameFileCase kSameFileCases[] = {
+    {"OutputIsTheModel", "model.skp", "model.skp", "model.skp"},
+    {"ObjIsTheModel", "house.obj", "house.fbx", "house.obj"},
+    {"MtlIsTheModel", "house.mtl", "house", "house.mtl"},
+    {"OutputLinksToTheModel", "model.skp", "link.fbx", "link.fbx"},
+};
+
+class OutputNamingTheModel : public ConversionSequence, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(OutputNamingTheModel, IsRefusedBeforeAnythingIsRead) {
+  model_ = folder_.filePath(QString::fromUtf8(GetParam().model));
+  QFile model(model_);
+  ASSERT_TRUE(model.open(QIODevice::WriteOnly) && model.write("the model") == 9);
+  model.close();
+  ASSERT_TRUE(QFile::link(QStringLiteral("model.skp"), folder_.filePath(QStringLiteral("link.fbx"))));
+  const QStringList before = Entries();
+
+  QString shown;
+  EXPECT_EQ(Convert(folder_.filePath(QString::fromUtf8(GetParam().output)), shown, false), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QString::fromUtf8(GetParam().refused)),
+                                                 QStringLiteral("it is the model being converted")));
+  EXPECT_EQ(ReadAll(model_), QByteArray("the model"));
+  QStringList after = Entries();
+  after.removeOne(QStringLiteral("error_log.txt"));
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputNamingTheModel, ::testing::ValuesIn(kSameFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};
 

@@ -148,6 +148,36 @@ TEST(Converter, ImportsTheSampleModelPickedInTheDialog) {
   EXPECT_FALSE(QDir(sandbox.TempFolder()).entryList(QDir::Files).isEmpty());
 }
 
+// A file-size limit (the shell's "ulimit -f 16": 16,384 bytes) that the house's OBJ file keeps to and
+// its FBX file passes: the program is not ended by the signal, it says why, and the FBX file of an
+// earlier run stays whole.
+TEST(Converter, AFileSizeLimitFailsWithItsReasonAndKeepsTheEarlierOutput) {
+  const QString sample = QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/house.skp");
+  ProgramSandbox sandbox;
+  const QByteArray earlier = "the FBX file of an earlier run";
+  QFile output(sandbox.InWorkFolder(QStringLiteral("out.fbx")));
+  ASSERT_TRUE(output.open(QIODevice::WriteOnly) && output.write(earlier) == earlier.size());
+  output.close();
+  const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_SCRIPT"), QStringLiteral("file ") + sample + QStringLiteral("\nclick OK"));
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), reportPath);
+
+  const ProgramResult result =
+      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -f 16 && exec \"$0\" \"$@\""),
+                                              ScriptedSkpconvertPath(), QStringLiteral("0"), QStringLiteral("out.fbx")});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 255) << result.Diagnostics();
+  QFile report(reportPath);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  const QString warning = UnwrittenFileWarning(QStringLiteral("out.fbx"), QStringLiteral("File too large"));
+  EXPECT_EQ(QString::fromUtf8(report.readAll()).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{kOpenFileDialog, warning}));
+  EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(sandbox.InWorkFolder(QStringLiteral("out.fbx")).toStdString()), earlier.toStdString());
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "out.fbx", "out.mtl", "out.obj"));
+  EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(sandbox.InWorkFolder(QStringLiteral("error_log.txt")).toStdString()),
+            warning.section(u'\t', 2).toStdString());
+}
+
 struct OptionsRunCase {
   const char* name;
   std::optional<QByteArray> before;  // the options file before the run, if any

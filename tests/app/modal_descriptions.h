@@ -11,9 +11,9 @@ inline const QString kImportWarning =
     QStringLiteral("QMessageBox\tImport Faild\tThe selected file cannot be imported.");
 inline const QString kCompletionBox =
     QStringLiteral("QMessageBox\tImporting SketchUp file\tImporting SketchUp file completed");
-// The warning for a file that could not be written.
-inline QString UnwrittenFileWarning(const QString& path) {
-  return QStringLiteral("QMessageBox\tExport Failed\tThe file \"%1\" cannot be written.").arg(path);
+// The warning for a file that could not be written, and why.
+inline QString UnwrittenFileWarning(const QString& path, const QString& reason) {
+  return QStringLiteral("QMessageBox\tExport Failed\tThe file \"%1\" cannot be written: %2.").arg(path, reason);
 }
 inline const QString kAboutBox = QStringLiteral("CTavrinPluginAboutDlg\tAbout\t");
 inline const QString kOptionsDialog = QStringLiteral("TavrinApplicationGuiHandlerDefaultDialog\tSettings\t");

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
@@ -74,7 +75,7 @@ TEST(ExportFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
   const std::string path = folder.File("missing/model.fbx");
   CTavrinFBXWriter writer;
   EXPECT_FALSE(writer.Write(document, CTavrinString(path.c_str()), nullptr, 0));
-  EXPECT_EQ(writer.GetLastError(), "cannot open " + path + " for writing: No such file or directory");
+  EXPECT_EQ(writer.GetLastError(), "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 }
 
@@ -87,8 +88,8 @@ TEST(ExportFailures, ANullDocumentAnswersFalseAndMakesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// A full disk: a name that links to /dev/full (the file is written in place, so the link stays and
-// the error shows), and a file-size limit in a child process.
+// A full disk: a name that links to /dev/full (a device is written in place, so the link stays and
+// the error shows), and a file-size limit in a child process, which keeps the earlier file whole.
 TEST(ExportFailures, AFullDiskAnswersFalse) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   MakeObject(document, u"Square", UnitSquare());
@@ -106,6 +107,7 @@ TEST(ExportFailures, AFileSizeLimitAnswersFalse) {
   MakeObject(document, u"Square", UnitSquare());
   TempFolder folder;
   const std::string path = folder.File("limited.fbx");
+  std::ofstream(path, std::ios::binary) << "an earlier file";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -120,6 +122,8 @@ TEST(ExportFailures, AFileSizeLimitAnswersFalse) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not answer false with the file system's message";
+  EXPECT_EQ(FbxTesting::ReadBytes(path), "an earlier file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(ExportEmptyDocument, GivesAValidFileDeclaredYUpFromZUp) {

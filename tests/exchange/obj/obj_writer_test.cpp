@@ -1,7 +1,12 @@
 // The OBJ writer: the exact text of a small scene, material names, paths, failures and the locale.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <clocale>
 #include <filesystem>
@@ -13,6 +18,7 @@
 
 #include "exchange/obj/obj_writer.h"
 #include "model/materials/basic_general_material.h"
+#include "model/scene/transform.h"
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/support/document_checks.h"
 
@@ -307,10 +313,79 @@ TEST_P(ObjWriterFailures, AnswerFalseAndReplaceTheLog) {
     }
   }
   EXPECT_FALSE(fs::exists(root_ / "model.mtl"));
-  if (std::string(GetParam().name) == "MtlCannotBeOpened") {
-    EXPECT_EQ(ReadFile(root_ / "blocked.obj"), "") << "the OBJ file was opened first and stays empty";
-  }
+  EXPECT_FALSE(fs::exists(root_ / "blocked.obj")) << "the OBJ file is made only with its library";
+  EXPECT_NE(writer.GetLastError(), "");
 }
+
+// Whatever stops the write, both files of an earlier write stay byte for byte and nothing is left
+// beside them: the library on a full device, a file-size limit (in a child process), a coordinate
+// that overflows.
+struct KeptCase {
+  const char* name;
+  const char* failedFile;
+  const char* reason;
+};
+
+const KeptCase kKeptCases[] = {
+    {"FullDisk", "model.mtl", "No space left on device"},
+    {"FileSizeLimit", "model.obj", "File too large"},
+    {"NonFiniteCoordinate", "model.obj", "a coordinate is not a finite number"},
+};
+
+class ObjWriterKeepsEarlierFiles : public ObjWriterTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(ObjWriterKeepsEarlierFiles, AndSaysWhy) {
+  const std::string name = GetParam().name;
+  std::ofstream(root_ / "model.obj") << "earlier obj\n";
+  if (name == "FullDisk") {
+    fs::create_symlink("/dev/full", root_ / "model.mtl");
+  } else {
+    std::ofstream(root_ / "model.mtl") << "earlier mtl\n";
+  }
+  const auto entries = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+  CTavrinTransform* root = nullptr;
+  if (name == "NonFiniteCoordinate") {
+    // The product overflows to infinity; a coordinate of 0 then gives NaN.
+    root = Testing::MakeTransform(document, CTavrinMatrix::Scaling(1e308, 1e308, 1e308) * CTavrinMatrix::Scaling(10, 10, 10));
+  }
+  const auto write = [&] {
+    CTavrinObjWriter writer;
+    const bool written = writer.Write(document, Path("model.obj"), root, 0);
+    return !written && writer.GetFailedPath() == Path(GetParam().failedFile) && writer.GetLastError() == GetParam().reason;
+  };
+  if (name == "FileSizeLimit") {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{16, 16};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::_exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no false answer with the reason";
+  } else {
+    EXPECT_TRUE(write());
+  }
+  EXPECT_EQ(ReadFile(root_ / "model.obj"), "earlier obj\n");
+  if (name != "FullDisk") {
+    EXPECT_EQ(ReadFile(root_ / "model.mtl"), "earlier mtl\n");
+  }
+  EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterKeepsEarlierFiles, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterFailures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -156,8 +156,7 @@ TEST(ExporterFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
   const std::string path = folder.File("missing/model.fbx");
   Exporter exporter;
   EXPECT_FALSE(exporter.Initialize(path));
-  EXPECT_EQ(exporter.GetLastErrorString(),
-            "cannot open " + path + " for writing: No such file or directory");
+  EXPECT_EQ(exporter.GetLastErrorString(), "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
   Manager manager;
   EXPECT_FALSE(exporter.Export(*manager.CreateScene("")));
