@@ -1,10 +1,14 @@
 #include "exchange/sketchup/sketchup_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "exchange/sketchup/sketchup_cameras.h"
@@ -104,9 +108,17 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
 }
 
 // Rewrites "error_log.txt" in the current folder with `text`; a log that cannot be written is let go.
-void WriteErrorLog(const std::string& text) {
-  std::ofstream log("error_log.txt", std::ios::binary | std::ios::trunc);
-  log << text;
+// Allocates nothing, so that it serves when memory has run out.
+void WriteErrorLog(std::string_view text) {
+  const int log = ::open("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (log < 0) return;
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(log, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(log);
 }
 
 // The component's description may span lines; the log keeps one line per failure.
