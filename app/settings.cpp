@@ -1,7 +1,13 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
+#include <cerrno>
+#include <cstdio>
 
 #include "app/qstring_conversion.h"
 #include "model/core/color.h"
@@ -52,8 +58,29 @@ void ForEachMember(CTavrinDataMembersManager* object, Visit visit) {
   }
 }
 
+// Whether the store's file may be opened: a regular file (through links) or none yet. QSettings reads
+// the file as it is constructed and replaces it on writing, so a FIFO would stall the program and a
+// device node would be replaced by a regular file. Another kind is said once per process on stderr.
+bool StoreFileIsUsable(const CTavrinString& organisation, const CTavrinString& application) {
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+                       ToQString(organisation) + u'/' + ToQString(application) + QStringLiteral(".conf");
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) == 0 ? S_ISREG(status.st_mode)
+                                                                : errno == ENOENT || errno == ENOTDIR) {
+    return true;
+  }
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::fprintf(stderr, "The settings file %s is not a regular file: the options keep their defaults and are not "
+                 "stored.\n", QFile::encodeName(path).constData());
+  }
+  return false;
+}
+
 bool CanWalk(CTavrinDataMembersManager* object, const CTavrinString& organisation, const CTavrinString& application) {
-  return object != nullptr && !organisation.IsEmpty() && !application.IsEmpty();
+  return object != nullptr && !organisation.IsEmpty() && !application.IsEmpty() &&
+         StoreFileIsUsable(organisation, application);
 }
 
 // Stores `value` through the member's address asked for with the changed flag set, then reports the

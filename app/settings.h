@@ -29,6 +29,8 @@ struct CTavrinSettingsLocation {
 //
 // Both do nothing for a null object or an empty organisation or application; an empty group means no
 // group. Nothing is reported: an unreadable store reads as an empty one, a failed write goes unnoticed.
+// A store file that is neither a regular file (through links) nor missing, such as a FIFO or a device,
+// is neither read nor written: the object keeps its values, and stderr says so once per process.
 
 // Overwrites the members whose keys are stored; a missing key leaves its member alone. Numbers are
 // written through the member's address and then reported changed, so the object can check them. A

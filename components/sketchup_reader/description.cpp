@@ -72,10 +72,15 @@ bool IsRegularReadableFile(const std::string& path) {
 }
 
 // The file name WriteAllTextures writes for a texture name: the part after the last '/' or '\',
-// with the extension "tga" (exactly) replaced by "png".
+// with every control character and every trailing blank replaced by '_' (the name stands whole on a
+// line of the MTL file), and the extension "tga" (exactly) replaced by "png".
 std::u16string WrittenName(std::u16string_view textureName) {
   const std::size_t slash = textureName.find_last_of(u"/\\");
   std::u16string name(slash == std::u16string_view::npos ? textureName : textureName.substr(slash + 1));
+  for (char16_t& c : name) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) c = u'_';
+  }
+  for (std::size_t end = name.size(); end > 0 && name[end - 1] == u' '; --end) name[end - 1] = u'_';
   const std::size_t dot = name.rfind(u'.');
   if (dot != std::u16string::npos && name.compare(dot + 1, std::u16string::npos, u"tga") == 0) {
     name.replace(dot + 1, 3, u"png");

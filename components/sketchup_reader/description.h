@@ -14,7 +14,7 @@ namespace Tavrin::SketchUpReader {
 // (faces, groups, instances, points and polygon corners), beyond which a description is refused:
 // a walk of it would take unbounded time or stack.
 inline constexpr int kMaxNestingDepth = 64;
-inline constexpr std::int64_t kMaxExpandedSize = std::int64_t{1} << 26;
+inline constexpr std::int64_t kMaxExpandedSize = std::int64_t{1} << 22;
 
 struct Description {
   std::unique_ptr<Model> model;  // null when the description is refused

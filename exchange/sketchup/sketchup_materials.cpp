@@ -25,6 +25,17 @@ std::int32_t LoadFaceSide(CTavrinSketchUpReaderData& data, SketchUpFace* face, s
   return ToSkpTextureIndex(index);
 }
 
+// The component writes a texture's image under its reported name with every control character and
+// every trailing blank replaced by '_': the name stands whole on one line of the MTL file, where a
+// line break would start a statement of its own and trailing blanks would be cut off.
+void ReplaceUnsafeCharacters(CTavrinString& file) {
+  std::u16string& name = file.Wide();
+  for (char16_t& c : name) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) c = u'_';
+  }
+  for (std::size_t end = name.size(); end > 0 && name[end - 1] == u' '; --end) name[end - 1] = u'_';
+}
+
 CTavrinString TextOf(const BstrHolder& text) {
   return text.Get() == nullptr ? CTavrinString() : CTavrinString(std::u16string(text.Get(), text.Length()));
 }
@@ -113,6 +124,7 @@ void AssignSkpTextureFiles(CTavrinSketchUpReaderData& data) {
     TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, GetTextureFileName, index, reported.Receive());
     CTavrinString file = TextOf(reported);
     file.StripDirectory();
+    ReplaceUnsafeCharacters(file);
     CTavrinString path = data.temporaryFolder + file;
     if (path.GetExtension() == CTavrinString(u"tga")) path.ReplaceExtension(u"png");
     general->SetTextureFileName(0, path);

@@ -1,9 +1,14 @@
 #include "exchange/sketchup/sketchup_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "exchange/sketchup/sketchup_cameras.h"
@@ -23,6 +28,7 @@ using namespace Com;
 constexpr const char* kInputNotFound = "input File (.skp) couldn't be found";
 constexpr const char* kComponentNotFound = "Could not load SketchUp Reader, can't find dll";
 constexpr const char* kEntryNotFound = "Could not find the SKP Application!";
+constexpr const char* kOutOfMemory = "Not enough memory to import the model\n";
 
 // The application object, kept from its first successful creation until the process ends.
 ComPtr<SketchUpDocumentCore>& CachedApplication() {
@@ -83,6 +89,8 @@ ComPtr<SketchUpEntities> OpenSkpDocument(CTavrinSketchUpReaderData& data, const 
 }
 
 CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinString& path) {
+  // Without its folder the images would land in the current folder, under names no material has.
+  if (!data.temporaryFolderProblem.empty()) throw CTavrinSketchUpReaderError(data.temporaryFolderProblem);
   const ComPtr<SketchUpEntities> entities = OpenSkpDocument(data, path);
   data.scene = CTavrinDocument::CreateDocument(true);
   ReadSkpCameras(data);
@@ -100,9 +108,17 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
 }
 
 // Rewrites "error_log.txt" in the current folder with `text`; a log that cannot be written is let go.
-void WriteErrorLog(const std::string& text) {
-  std::ofstream log("error_log.txt", std::ios::binary | std::ios::trunc);
-  log << text;
+// Allocates nothing, so that it serves when memory has run out.
+void WriteErrorLog(std::string_view text) {
+  const int log = ::open("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (log < 0) return;
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(log, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(log);
 }
 
 // The component's description may span lines; the log keeps one line per failure.
@@ -122,6 +138,26 @@ std::string CleanAbsolute(const std::filesystem::path& folder) {
   return text;
 }
 
+// MakeFolderPath, with the reason in `problem` (one line) when it answers empty.
+CTavrinString MakeFolder(const CTavrinString& folder, std::string* problem) {
+  problem->clear();
+  std::string absolute = CleanAbsolute(folder.IsEmpty() ? std::filesystem::path(".") : std::filesystem::path(folder.ToUtf8()));
+  if (absolute.empty()) {
+    *problem = OneLine("The folder for texture images " + folder.ToUtf8() + " has no absolute path") + '\n';
+    return CTavrinString();
+  }
+  std::error_code error;
+  std::filesystem::create_directories(absolute, error);
+  std::error_code kindError;
+  if (!std::filesystem::is_directory(absolute, kindError)) {
+    const std::string reason = error ? error.message() : "it is not a folder";
+    *problem = OneLine("The folder for texture images " + absolute + " cannot be made: " + reason) + '\n';
+    return CTavrinString();
+  }
+  if (absolute.back() != '/') absolute += '/';
+  return CTavrinString(absolute.c_str());
+}
+
 }  // namespace
 
 CTavrinSketchUpReader::CTavrinSketchUpReader() : data_(new CTavrinSketchUpReaderData) {}
@@ -129,7 +165,7 @@ CTavrinSketchUpReader::CTavrinSketchUpReader() : data_(new CTavrinSketchUpReader
 CTavrinSketchUpReader::~CTavrinSketchUpReader() { delete data_; }
 
 void CTavrinSketchUpReader::SetTemporaryFolder(CTavrinString folder) {
-  data_->temporaryFolder = MakeFolderPath(std::move(folder));
+  data_->temporaryFolder = MakeFolder(folder, &data_->temporaryFolderProblem);
 }
 
 CTavrinDocument* CTavrinSketchUpReader::Read(CTavrinString path) {
@@ -139,6 +175,8 @@ CTavrinDocument* CTavrinSketchUpReader::Read(CTavrinString path) {
     WriteErrorLog(error.what());
   } catch (const ComponentCallError& error) {
     WriteErrorLog(OneLine(error.what()) + '\n');
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog(kOutOfMemory);
   }
   return nullptr;
 }
@@ -153,13 +191,8 @@ CTavrinString CTavrinSketchUpReader::TempFolderPath() {
 }
 
 CTavrinString CTavrinSketchUpReader::MakeFolderPath(CTavrinString folder) {
-  std::string absolute = CleanAbsolute(folder.IsEmpty() ? std::filesystem::path(".") : std::filesystem::path(folder.ToUtf8()));
-  if (absolute.empty()) return CTavrinString();
-  std::error_code error;
-  std::filesystem::create_directories(absolute, error);  // the outcome is looked at below
-  if (!std::filesystem::is_directory(absolute, error)) return CTavrinString();
-  if (absolute.back() != '/') absolute += '/';
-  return CTavrinString(absolute.c_str());
+  std::string problem;
+  return MakeFolder(folder, &problem);
 }
 
 }  // namespace Tavrin

@@ -18,10 +18,13 @@ struct CTavrinSketchUpReaderData;
 //   On null, "error_log.txt" in the current folder has been rewritten with the reason: one of the
 //   fixed reader messages ("input File (.skp) couldn't be found", "Could not load SketchUp Reader,
 //   can't find dll", "Could not find the SKP Application!"), written without a line end, or one line
-//   naming the component interface, operation and HRESULT of a failed component call.
-// - A failed component call during the walk leaves the new document partly built in the registry.
+//   naming the component interface, operation and HRESULT of a failed component call, or one line
+//   saying that the temporary folder cannot be made and why, or that memory ran out.
+// - A failed component call or running out of memory during the walk leaves the new document partly
+//   built in the registry.
 // - Texture images are written by the component into the temporary folder; the materials name them
-//   there. Without SetTemporaryFolder (or when the folder cannot be made) the names carry no folder.
+//   there. Without SetTemporaryFolder the names carry no folder; a folder given to it that cannot be
+//   made fails every Read before the model is opened.
 // - One import at a time, on one thread: the component binding and the walk's scratch state are
 //   process-wide.
 class CTavrinSketchUpReader : public CTavrinReader {
@@ -29,7 +32,7 @@ class CTavrinSketchUpReader : public CTavrinReader {
   CTavrinSketchUpReader();
   ~CTavrinSketchUpReader();
 
-  // The folder for texture images: MakeFolderPath(folder).
+  // The folder for texture images: MakeFolderPath(folder); when that is empty, Read fails saying why.
   void SetTemporaryFolder(CTavrinString folder);
   CTavrinDocument* Read(CTavrinString path) override;
 

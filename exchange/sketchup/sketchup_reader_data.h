@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "model/core/string.h"
@@ -33,6 +34,8 @@ struct CTavrinSketchUpReaderData {
   Com::ComPtr<Com::SketchUpTextureWriterArg> textureWriterArg;
   // Absolute, '/' separators, one trailing '/'; empty until set (texture names then carry no folder).
   CTavrinString temporaryFolder;
+  // Why the folder given to SetTemporaryFolder could not be made (one line); the import fails with it.
+  std::string temporaryFolderProblem;
   // The document being built; owned by the registry.
   CTavrinDocument* scene = nullptr;
   // Every material made from a SketchUp material that reports a texture, with its texture index.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/plugin_sketchup_into_maya.h"
+#include "exchange/sketchup/sketchup_reader.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/dialog_actions.h"
@@ -301,6 +302,81 @@ TEST_P(OutputNamingTheModel, IsRefusedBeforeAnythingIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputNamingTheModel, ::testing::ValuesIn(kSameFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Texture names of the model that would break the MTL line naming them: the image is written under
+// the name with its control characters and trailing blanks made '_', the MTL and FBX files name that
+// file, and the material keeps its own colour.
+struct HostileTextureCase {
+  const char* name;
+  const char* reported;  // JSON text of the texture name in the model
+  const char* written;   // the image's name in the temporary folder
+};
+
+const HostileTextureCase kHostileTextures[] = {
+    {"LineBreaksInjectingAColour", R"("a\nKd 1 0 0\nb.png")", "a_Kd 1 0 0_b.png"},
+    {"CarriageReturn", R"("sub/wall\r.tga")", "wall_.png"},
+    {"TrailingBlanks", R"("brick.png  ")", "brick.png__"},
+    {"Tab", R"("tab\tname.png")", "tab_name.png"},
+};
+
+class HostileTextureName : public ::testing::TestWithParam<HostileTextureCase> {};
+
+TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
+  const HostileTextureCase& c = GetParam();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QSettings(QStringLiteral("Tavrin"), QStringLiteral("Halvenmoor")).clear();
+  const QString image = QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/textures/brick.png");
+  const QString model = folder.filePath(QStringLiteral("model.skp"));
+  {
+    QFile file(model);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"materials": [{"name": "Blue", "color": [0, 0, 255], "texture": {"name": )" + QByteArray(c.reported) +
+               R"(, "image": ")" + image.toUtf8() + R"("}}], "entities": {"faces": [{"front": "Blue",
+               "points": [[0,0,0], [1,0,0], [0,1,0]], "front_uvq": [[0,0], [1,0], [0,1]], "polygons": [[1,2,3]]}]}})");
+  }
+
+  CTavrinPluginSketchupIntoMaya plugin;
+  TestDialogDriver driver;
+  driver.Then([&](QWidget* modal) { EXPECT_TRUE(AnswerFileDialog(modal, model)); });
+  driver.Then([&](QWidget* modal) {
+    EXPECT_EQ(DescribeModal(modal), Testing::kCompletionBox);
+    EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+  });
+  const QString output = folder.filePath(QStringLiteral("out.fbx"));
+  CommandLine command({"skpconvert", "0", output.toStdString()});
+  EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), 0);
+  EXPECT_EQ(driver.PendingSteps(), 0);
+
+  const std::string texture =
+      CTavrinSketchUpReader::MakeFolderPath(CTavrinSketchUpReader::TempFolderPath()).ToUtf8() + c.written;
+  EXPECT_EQ(ReadAll(QString::fromStdString(texture)), ReadAll(image)) << texture;
+  const QByteArray mtl = ReadAll(folder.filePath(QStringLiteral("out.mtl")));
+  // The colour and texture statements of the material "Blue", up to the next material.
+  QByteArrayList statements;
+  bool inBlue = false;
+  for (const QByteArray& line : mtl.split('\n')) {
+    if (line.startsWith("newmtl ")) inBlue = line == "newmtl Blue";
+    if (inBlue && (line.startsWith("Kd ") || line.startsWith("map_Kd "))) statements.append(line);
+  }
+  EXPECT_EQ(statements, (QByteArrayList{"Kd 0 0 1 1", "map_Kd " + QByteArray::fromStdString(texture)}))
+      << mtl.toStdString();
+
+  Assimp::Importer importer;
+  const aiScene* scene = FbxTesting::ReadWithAssimp(importer, output.toStdString());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->mNumMeshes, 1u);
+  const aiMaterial* material = scene->mMaterials[scene->mMeshes[0]->mMaterialIndex];
+  aiColor3D diffuse;
+  ASSERT_EQ(material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse), aiReturn_SUCCESS);
+  EXPECT_EQ(diffuse, aiColor3D(0, 0, 1));
+  aiString file;
+  ASSERT_EQ(material->GetTexture(aiTextureType_DIFFUSE, 0, &file), aiReturn_SUCCESS);
+  EXPECT_EQ(std::string(file.C_Str()), texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, HostileTextureName, ::testing::ValuesIn(kHostileTextures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};

@@ -6,8 +6,12 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -232,6 +236,72 @@ TEST_P(OptionsRun, ShowsTheOptionsDialogAndStoresOnlyOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, OptionsRun, ::testing::ValuesIn(kOptionsRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file that is no regular file is neither read nor written: the run keeps the default
+// options, says so once on stderr and leaves the file as it was. Reading a FIFO would wait for a writer
+// for ever, and storing replaced a device node behind a link with a regular file.
+struct UnusableSettingsCase {
+  const char* name;
+  enum { kFifo, kLinkToDevice } kind;
+  bool convert;  // mode 0 converting the sample triangle; else mode 2 ending with Ok
+};
+
+const UnusableSettingsCase kUnusableSettings[] = {
+    {"FifoInTheOptionsDialog", UnusableSettingsCase::kFifo, false},
+    {"FifoInAConversion", UnusableSettingsCase::kFifo, true},
+    {"LinkToADeviceInTheOptionsDialog", UnusableSettingsCase::kLinkToDevice, false},
+};
+
+class UnusableSettingsFile : public ::testing::TestWithParam<UnusableSettingsCase> {};
+
+TEST_P(UnusableSettingsFile, KeepsTheDefaultsSaysSoOnceAndLeavesItAlone) {
+  const UnusableSettingsCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const QString folder = sandbox.ConfigHome() + QStringLiteral("/Tavrin");
+  const QByteArray path = QFile::encodeName(folder + QStringLiteral("/Halvenmoor.conf"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // A device node of the sandbox's own (the numbers of /dev/null), so that no real device is at stake.
+  const QByteArray device = QFile::encodeName(sandbox.Root() + QStringLiteral("/null"));
+  if (c.kind == UnusableSettingsCase::kFifo) {
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+  } else {
+    if (::mknod(device.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+      GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    }
+    ASSERT_TRUE(QFile::link(QFile::decodeName(device), QFile::decodeName(path)));
+  }
+
+  QStringList arguments{QStringLiteral("2")};
+  QStringList steps{QStringLiteral("click Ok")};
+  QStringList shown{kOptionsDialog};
+  if (c.convert) {
+    const QString triangle = QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/triangle.skp");
+    arguments = {QStringLiteral("0"), QStringLiteral("out.fbx")};
+    steps = {QStringLiteral("file ") + triangle, QStringLiteral("click OK")};
+    shown = {kOpenFileDialog, kCompletionBox};
+  }
+  const ScriptedRun run = RunScriptedConverter(sandbox, arguments, steps);
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, shown);
+  // Qt may add notes of its own; the settings file is named once.
+  const QByteArray said = "The settings file " + path +
+                          " is not a regular file: the options keep their defaults and are not stored.\n";
+  EXPECT_EQ(run.result.standardError.count(said), 1) << run.result.Diagnostics();
+
+  struct stat status {};
+  ASSERT_EQ(::lstat(path.constData(), &status), 0);
+  if (c.kind == UnusableSettingsCase::kFifo) {
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  } else {
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(::lstat(device.constData(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, UnusableSettingsFile, ::testing::ValuesIn(kUnusableSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The files of one whole conversion of samples/house.skp to out.fbx, by name.

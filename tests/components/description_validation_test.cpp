@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "a definition contains itself: \"A\" -> \"B\" -> \"A\""},
         RefusedCase{"NestingTooDeep", Chain(64, 1), "groups and instances nest more than 64 levels deep"},
         RefusedCase{"ExpansionTooWide", Chain(8, 10),
-                    "with every instance expanded the model holds more than 67108864 faces, groups, instances, points "
+                    "with every instance expanded the model holds more than 4194304 faces, groups, instances, points "
                     "and polygon corners"},
         RefusedCase{"JsonTooDeep", std::string(300, '['),
                     "not a model description: " + Repeat("[0]", 256) + ": values nest more than 256 levels deep"},

@@ -1,11 +1,16 @@
 // plugprefs as Maya's caller sees it: the real program run as a subprocess, its MEL file read byte
 // for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -106,6 +111,45 @@ TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Plugprefs, UnwritableMelFile, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills up part way through the command: the file size limit of the child stops the
+// write (with SIGXFSZ ignored, the write fails with EFBIG as on a full disk), and the half command is
+// cut off again.
+TEST_F(Plugprefs, WriteFailingPartWayLeavesTheFileAsItWas) {
+  const std::string before = "// Maya preferences\n";
+  {
+    QFile mel(Mel());
+    ASSERT_TRUE(mel.open(QIODevice::WriteOnly));
+    mel.write(before.data(), static_cast<qint64>(before.size()));
+  }
+  const QByteArray program = QFile::encodeName(PlugprefsPath());
+  const QByteArray path = QFile::encodeName(Mel());
+  // stderr goes into a pipe: the size limit holds for every file the child writes.
+  int errors[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for the line break and a part of the command.
+    const rlimit limit{static_cast<rlim_t>(before.size() + 20), static_cast<rlim_t>(before.size() + 20)};
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::dup2(errors[1], STDERR_FILENO) < 0) ::_exit(99);
+    ::execl(program.constData(), program.constData(), path.constData(), "myPlugin", static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  ::close(errors[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::string said(256, '\0');
+  const ssize_t got = ::read(errors[0], said.data(), said.size());
+  ::close(errors[0]);
+  said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(Mel()), before);
+  EXPECT_EQ(said, "plugprefs: cannot write to " + path.toStdString() + "\n");
+}
 
 // Reads the MEL string literal that starts at `text[at]`, moving `at` past it.
 std::optional<std::string> ReadMelString(const std::string& text, size_t& at) {

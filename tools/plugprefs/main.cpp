@@ -6,8 +6,9 @@
 // Exit codes: 0 when the command was appended; -1 (255) when an argument is missing, nothing is
 // opened then; 1 when the path names something other than a regular file (a folder, a FIFO, a device)
 // or the file cannot be opened or written, with one line on stderr. A path that names nothing yet
-// makes a new file.
+// makes a new file. A write that fails part way is cut off again: the file keeps its former length.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,6 +55,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A failed append (a full disk, say) is taken back, so that no half command is left in the file.
+  std::error_code sizeError;
+  const std::uintmax_t lengthBefore =
+      type == std::filesystem::file_type::regular ? std::filesystem::file_size(melPath, sizeError) : 0;
+  if (sizeError) {
+    std::cerr << "plugprefs: cannot open " << melPath << " for appending: " << sizeError.message() << "\n";
+    return 1;
+  }
+
   std::ofstream mel(melPath, std::ios::out | std::ios::app);
   if (!mel) {
     std::cerr << "plugprefs: cannot open " << melPath << " for appending\n";
@@ -63,6 +73,8 @@ int main(int argc, char** argv) {
   mel << "evalDeferred(\"autoLoadPlugin(\\\"\\\", \\\"" << name << ".py\\\", \\\"" << name << "\\\")\");";
   mel.close();
   if (!mel) {
+    std::error_code ignored;  // the write failure is what gets reported
+    std::filesystem::resize_file(melPath, lengthBefore, ignored);
     std::cerr << "plugprefs: cannot write to " << melPath << "\n";
     return 1;
   }

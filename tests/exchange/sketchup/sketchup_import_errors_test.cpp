@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "platform/com/component_loader.h"
@@ -137,6 +140,45 @@ INSTANTIATE_TEST_SUITE_P(SketchUpImport, ComponentCallFailure, ::testing::Values
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The mesh request follows the texture: a failing request of the other kind is never made.
+// A model whose expansion outgrows the memory at hand: the import fails like any other, with a line
+// in error_log.txt, instead of aborting the program. The address space of a child process is held a
+// little above what it uses already; the instances of one small definition make the import allocate
+// far more than the component's description does.
+TEST_F(SketchUpReaderErrors, RunningOutOfMemoryIsLoggedAndAnswersNull) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  std::string chain = R"({"materials": [{"name": "Red", "color": [255, 0, 0]}], "definitions": [)";
+  for (int level = 0; level < 6; ++level) {
+    chain += R"({"name": "D)" + std::to_string(level) + R"(", "entities": {"instances": [)";
+    for (int i = 0; i < 8; ++i) {
+      chain += (i > 0 ? "," : "") + std::string(R"({"definition": "D)") + std::to_string(level + 1) + "\"}";
+    }
+    chain += "]}},";
+  }
+  chain += R"({"name": "D6", "entities": {"faces": [{"front": "Red", "points": [[0,0,0], [1,0,0], [0,1,0]],)"
+           R"( "polygons": [[1,2,3]]}]}}], "entities": {"instances": [{"definition": "D0"}]}})";
+  const std::string model = Write("model.skp", chain);
+  InFreshProcess([&] {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    ASSERT_TRUE(statm >> pages);
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{96} << 20);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &limit), 0);
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = room;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    const CTavrinDocument* document = ImportFile(model, TextureFolder().c_str());
+    // The partly built document stays in the registry; the checks need room again.
+    limit.rlim_cur = before;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    EXPECT_EQ(document, nullptr);
+    EXPECT_EQ(ErrorLog(), "Not enough memory to import the model\n");
+  });
+#endif
+}
+
 TEST_F(SketchUpReaderErrors, EachFaceUsesTheMeshRequestOfItsTexture) {
   WriteImage("image.png");
   const char* const untextured = R"({

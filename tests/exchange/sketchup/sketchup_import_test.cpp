@@ -373,16 +373,32 @@ const char* const kTexturedTriangle = R"({
 
 TEST_F(TemporaryFolder, WithoutAFolderTheNamesCarryNoneAndTheImagesGoToTheCurrentFolder) {
   WriteImage("image.png");
+  CTavrinDocument* document = ImportFile(Write("model.skp", kTexturedTriangle), nullptr);
+  ASSERT_NE(document, nullptr) << ErrorLog();
+  const std::vector<CTavrinMaterial*> materials = MaterialsOf(document);
+  ASSERT_EQ(materials.size(), 1u);
+  EXPECT_EQ(TextureOf(materials[0]), "brick.png");
+  EXPECT_TRUE(Exists("brick.png"));
+}
+
+// The images would land in the current folder, under names that no material carries.
+TEST_F(TemporaryFolder, ThatCannotBeMadeFailsTheImportSayingWhy) {
+  WriteImage("image.png");
+  Write("file", "x");
   const std::string model = Write("model.skp", kTexturedTriangle);
-  // No folder set, and a folder that cannot be made (below a regular file), behave alike.
-  for (const char* folder : {static_cast<const char*>(nullptr), "image.png/textures"}) {
-    SCOPED_TRACE(folder != nullptr ? folder : "no folder");
-    CTavrinDocument* document = ImportFile(model, folder);
-    ASSERT_NE(document, nullptr) << ErrorLog();
-    const std::vector<CTavrinMaterial*> materials = MaterialsOf(document);
-    ASSERT_EQ(materials.size(), 1u);
-    EXPECT_EQ(TextureOf(materials[0]), "brick.png");
-    EXPECT_TRUE(Exists("brick.png"));
+  const struct {
+    const char* given;
+    std::string log;
+  } cases[] = {
+      {"file", "The folder for texture images " + Folder() + "file cannot be made: Not a directory\n"},
+      {"file/below", "The folder for texture images " + Folder() + "file/below cannot be made: Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(ImportFile(model, c.given), nullptr);
+    EXPECT_EQ(ErrorLog(), c.log);
+    EXPECT_FALSE(Exists("brick.png"));
+    EXPECT_EQ(Read("file"), "x");
   }
 }
 
