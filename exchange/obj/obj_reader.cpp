@@ -40,6 +40,74 @@ bool IsFinite(float value) { return std::isfinite(value); }
 bool IsFinite(const osg::Vec3f& v) { return IsFinite(v.x()) && IsFinite(v.y()) && IsFinite(v.z()); }
 bool IsFinite(const osg::Vec2f& v) { return IsFinite(v.x()) && IsFinite(v.y()); }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first blank-separated word of `text` (which starts with no blank), and `text` after it and
+// the blanks that follow it.
+std::string_view TakeWord(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view word = text.substr(0, end);
+  while (end < text.size() && IsBlank(text[end])) ++end;
+  text.remove_prefix(end);
+  return word;
+}
+
+bool IsNumber(std::string_view word) {
+  std::size_t pos = 0;
+  float value = 0.0f;
+  return ObjFormat::ScanFloat(word, pos, value) && pos == word.size();
+}
+
+// The texture file of a "map_Kd" operand: the options in front of it ("-o 0.1 0.2", "-clamp on",
+// "-type sphere", ...) are skipped with their operands, and the rest is the name, inner blanks
+// kept. An operand is only taken while text is left after it, so that the name is never used up;
+// an unknown option or one without its operands ends the options, and the name starts there.
+std::string_view TextureFileAfterOptions(std::string_view operand) {
+  struct Option {
+    std::string_view name;
+    int minimum, maximum;    // how many numbers follow it
+    std::string_view words;  // else the one word that follows it, out of these; "*" for any word
+  };
+  static constexpr Option kOptions[] = {
+      {"-o", 1, 3, {}},         {"-s", 1, 3, {}},          {"-t", 1, 3, {}},
+      {"-mm", 2, 2, {}},        {"-bm", 1, 1, {}},         {"-boost", 1, 1, {}},
+      {"-texres", 1, 1, {}},    {"-clamp", 0, 0, "on off"}, {"-blendu", 0, 0, "on off"},
+      {"-blendv", 0, 0, "on off"}, {"-cc", 0, 0, "on off"}, {"-imfchan", 0, 0, "r g b m l z"},
+      {"-type", 0, 0, "*"},
+  };
+  while (!operand.empty() && operand.front() == '-') {
+    std::string_view rest = operand;
+    const std::string_view name = TakeWord(rest);
+    const Option* option = nullptr;
+    for (const Option& candidate : kOptions) {
+      if (candidate.name == name) option = &candidate;
+    }
+    if (option == nullptr) break;
+    bool complete = false;
+    if (!option->words.empty()) {
+      std::string_view after = rest;
+      const std::string_view word = TakeWord(after);
+      bool allowed = option->words == "*";
+      for (std::string_view words = option->words; !allowed && !words.empty();) allowed = TakeWord(words) == word;
+      complete = allowed && !word.empty() && !after.empty();
+      if (complete) rest = after;
+    } else {
+      int taken = 0;
+      while (taken < option->maximum) {
+        std::string_view after = rest;
+        if (!IsNumber(TakeWord(after)) || after.empty()) break;
+        rest = after;
+        ++taken;
+      }
+      complete = taken >= option->minimum;
+    }
+    if (!complete) break;
+    operand = rest;
+  }
+  return operand;
+}
+
 // What a vertex of the document carries until a corner gives it more.
 const osg::Vec3f kVertexNormal(0.0f, 0.0f, 1.0f);
 const osg::Vec2f kVertexCoordinate(0.0f, 0.0f);
@@ -94,7 +162,9 @@ class ObjParser {
   int ResolveVertex(const Corner& corner);
   ObjectRecord& ObjectFor(bool hasCoordinates);
   void SelectGroup(std::string_view name);
-  void ReadMaterialLibrary(std::string_view name);
+  void ReadMaterialLibraries(std::string_view names);
+  // False when `name` names no library that could be read.
+  bool ReadMaterialLibrary(std::string_view name);
   void ParseMtlFile(CTavrinTextLineReader& physicalLines);
   // The file `name` beside the OBJ file, else where LocateFile finds it; empty when neither has it.
   CTavrinString FindFile(std::string_view name) const;
@@ -197,7 +267,7 @@ void ObjParser::ParseObjLines(CTavrinObjLineReader& lines) {
       const auto found = materialsByName_.find(text.substr(7));
       currentMaterial_ = found == materialsByName_.end() ? nullptr : found->second;
     } else if (StartsWith(text, "mtllib ")) {
-      ReadMaterialLibrary(OperandAfterKeyword(line.raw));
+      ReadMaterialLibraries(OperandAfterKeyword(line.raw));
     } else if (StartsWith(text, "o ") || StartsWith(text, "g ")) {
       SelectGroup(text.substr(2));
     } else if (text == "o" || text == "g") {
@@ -207,8 +277,11 @@ void ObjParser::ParseObjLines(CTavrinObjLineReader& lines) {
 }
 
 void ObjParser::ReadPosition(std::string_view values) {
-  float read[4];
-  const int count = ObjFormat::ScanFloats(values, read, 4);
+  // Up to four values are a position with an optional w; more are a position followed by a colour
+  // ("v x y z r g b [a]"), whose values are not read but must not be taken for a w.
+  float read[5];
+  const int scanned = ObjFormat::ScanFloats(values, read, 5);
+  const int count = scanned > 4 ? 3 : scanned;
   osg::Vec3f position(0.0f, 0.0f, 0.0f);
   if (count > 0 && std::all_of(read, read + count, [](float value) { return IsFinite(value); })) {
     double x = read[0], y = count > 1 ? read[1] : 0.0, z = count > 2 ? read[2] : 0.0;
@@ -423,24 +496,33 @@ CTavrinString ObjParser::FindFile(std::string_view name) const {
   return CTavrinString::LocateFile(base, wanted);
 }
 
-void ObjParser::ReadMaterialLibrary(std::string_view name) {
+void ObjParser::ReadMaterialLibraries(std::string_view names) {
+  // The whole rest of the line names one library when that file exists (names may hold blanks);
+  // otherwise every blank-separated word that names a file is read, in line order.
+  if (ReadMaterialLibrary(names) || names.find_first_of(" \t") == std::string_view::npos) return;
+  while (!names.empty()) {
+    const std::string_view name = TakeWord(names);
+    ReadMaterialLibrary(name);
+  }
+}
+
+bool ObjParser::ReadMaterialLibrary(std::string_view name) {
   if (libraries_) {
     std::string_view text;
-    if (*libraries_ && (*libraries_)(name, text)) {
-      CTavrinTextLineReader physicalLines(text);
-      ParseMtlFile(physicalLines);
-    }
-    return;
+    if (!*libraries_ || !(*libraries_)(name, text)) return false;
+    CTavrinTextLineReader physicalLines(text);
+    ParseMtlFile(physicalLines);
+    return true;
   }
   const CTavrinString path = FindFile(name);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   const std::string narrowPath = path.ToUtf8();
-  if (!Platform::CanOpenRegularFileForReading(narrowPath)) return;
+  if (!Platform::CanOpenRegularFileForReading(narrowPath)) return false;
   std::ifstream stream(narrowPath, std::ios::binary);
-  if (stream) {
-    CTavrinTextLineReader physicalLines(stream);
-    ParseMtlFile(physicalLines);
-  }
+  if (!stream) return false;
+  CTavrinTextLineReader physicalLines(stream);
+  ParseMtlFile(physicalLines);
+  return true;
 }
 
 void SetColor(CTavrinBasicGeneralMaterial& material, char which, std::string_view values) {
@@ -493,7 +575,7 @@ void ObjParser::ParseMtlFile(CTavrinTextLineReader& physicalLines) {
       float value = 0.0f;
       if (ObjFormat::ScanFloats(text.substr(2), &value, 1) == 1) material->SetAlpha(value);
     } else if (StartsWith(lower, "map_kd ")) {
-      const std::string_view name = OperandAfterKeyword(line.raw);
+      const std::string_view name = TextureFileAfterOptions(OperandAfterKeyword(line.raw));
       CTavrinString path = FindFile(name);
       if (path.IsEmpty()) path = CTavrinString(std::string(name).c_str());
       material->SetTextureFileName(0, path);

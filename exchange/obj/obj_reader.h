@@ -22,8 +22,16 @@ namespace Tavrin {
 // - A corner whose position number is 0, beyond the positions read so far, beyond 32 bits or not a
 //   number is left out; a face left with fewer than three corners is dropped. A normal or texture
 //   coordinate number beyond the values read gives (0, 1, 0) or (0, 0).
+// - A "v" line of exactly four values divides the position by the fourth (w, where 0 counts as 1);
+//   with more values the position is followed by a colour, which is not read.
 // - A "v", "vn" or "vt" line without a readable finite value still takes its number: (0, 0, 0),
 //   (0, 1, 0) or (0, 0).
+// - A face of more than four corners that the tessellator leaves empty (an outline that covers no
+//   area by the odd winding rule) becomes a fan from its first corner rather than vanishing.
+// - An "mtllib" line names one library when its whole rest names a file; otherwise each of its
+//   blank-separated names that names a file is read.
+// - The options of a "map_Kd" line (-o, -s, -t, -mm, -bm, -boost, -texres, -clamp, -blendu,
+//   -blendv, -cc, -imfchan, -type, with their operands) are skipped; the rest is the file name.
 // - A geometry that received a face without normals keeps no normals table.
 // - Material libraries and texture files are looked for beside the OBJ file first, then with
 //   CTavrinString::LocateFile from the OBJ file's folder; a texture that is not found keeps its name

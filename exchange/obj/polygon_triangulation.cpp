@@ -1,5 +1,7 @@
 #include "exchange/obj/polygon_triangulation.h"
 
+#include <utility>
+
 #include <osg/Geometry>
 #include <osgUtil/Tessellator>
 
@@ -115,7 +117,16 @@ bool TriangulateFace(std::span<const int> corners, CTavrinGeometry& geometry, CT
   if (positions.size() < 3) return false;
 
   CTavrinPolygonTriangulation result;
-  if (!TriangulatePolygon(positions, cornerNormals, cornerCoordinates, result)) return false;
+  if (!TriangulatePolygon(positions, cornerNormals, cornerCoordinates, result) || result.triangles.empty()) {
+    // The tessellator keeps nothing of an outline that covers no area by its winding rule (a square
+    // traced twice over, corners on one line): the face must not vanish, so it becomes a fan from its
+    // first corner over the corners as given.
+    result.positions = std::move(positions);
+    result.normals = std::move(cornerNormals);
+    result.textureCoordinates = std::move(cornerCoordinates);
+    result.triangles.clear();
+    for (unsigned int i = 2; i < result.positions.size(); ++i) result.triangles.push_back({0, i - 1, i});
+  }
 
   const int offset = static_cast<int>(vertices.GetSize());
   for (const std::array<unsigned int, 3>& t : result.triangles) {

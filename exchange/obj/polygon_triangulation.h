@@ -44,8 +44,9 @@ bool TriangulatePolygon(std::span<const osg::Vec3f> positions, std::span<const o
 // `geometry`'s polygons table. The face's vertices (its corners, then any that the tessellator adds)
 // are appended as fresh copies to `vertices` and, where given, to `normals` and
 // `textureCoordinates`; the new triangles index those copies. Corners outside `vertices` are left
-// out. Answers false, adding nothing, when the geometry has no polygons table, fewer than three
-// corners are left, or the tessellator's result is unusable.
+// out. When the tessellator keeps no triangle of the corners (or its result is unusable), the face
+// becomes a fan from its first corner over the corners as given. Answers false, adding nothing,
+// when the geometry has no polygons table or fewer than three corners are left.
 bool TriangulateFace(std::span<const int> corners, CTavrinGeometry& geometry, CTavrinVerticiesTable& vertices,
                      CTavrinVerticiesNormalsTable* normals, CTavrinTextureCoordinatesTable* textureCoordinates);
 

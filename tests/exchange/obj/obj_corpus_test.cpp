@@ -37,14 +37,11 @@ namespace fs = std::filesystem;
 // Fields in which ours follows its own format rules where the reference readers agree among
 // themselves, by reference file ("<source>__<name>") and field.
 const std::map<std::string, std::map<std::string, const char*>> kOwnRules = {
-    // A fourth value on a "v" line is w, and x, y and z are divided by it, also where the file means
-    // a colour ("v x y z r g b").
-    {"assimp__cube_with_vertexcolors", {{"bbox", "w"}}},
-    {"assimp__cube_with_vertexcolors_uni", {{"bbox", "w"}}},
     // A backslash in a library name is part of the name, not an escape for the space after it.
     {"tinyobjloader__mtl_filename_with_whitespace_issue46", {{"materials", "backslash"}}},
-    // The whole rest of an "mtllib" line names one library (file names may hold spaces).
-    {"tinyobjloader__mtllib-multiple-files-issue-112", {{"materials", "one library"}}},
+    // The third name on the "mtllib" line is the library; one reference reader takes the whole line
+    // as one name, finds nothing and so counts the material used as undefined.
+    {"tinyobjloader__mtllib-multiple-files-issue-112", {{"materials", "names one by one"}}},
 };
 
 struct Summary {
@@ -186,7 +183,11 @@ TEST(ObjCorpus, EveryFileReadsAndAgreesWithTheReferenceReaders) {
         std::string map = values["map_Kd"].is_null() ? std::string() : values["map_Kd"].get<std::string>();
         std::replace(map.begin(), map.end(), '\\', '/');
         const std::string& ourMap = found->second.second;
-        EXPECT_TRUE(ourMap.size() >= map.size() && ourMap.compare(ourMap.size() - map.size(), map.size(), map) == 0)
+        // The name as found (a path that ends in it) or as written; options in front of it are not
+        // part of it.
+        const bool named = ourMap == map || (ourMap.size() > map.size() && ourMap[ourMap.size() - map.size() - 1] == '/' &&
+                                             ourMap.compare(ourMap.size() - map.size(), map.size(), map) == 0);
+        EXPECT_TRUE(named)
             << name << " map_Kd: ours " << ourMap << ", theirs " << map;
       }
       for (const auto& [name, values] : ours.materials) ourNames.insert(name);

@@ -314,6 +314,76 @@ TEST_F(ObjReader, LibraryBesideTheObjWinsOverTheWorkingFolder) {
   EXPECT_EQ(AppearanceOf(Objects(document)[0]->GetMaterial())->GetDiffuseColor().r, 1.0);
 }
 
+// ---- Data that simple files hold and an over-literal reading loses
+
+struct RecoveryCase {
+  const char* name;
+  std::string obj;
+  std::vector<std::pair<std::string, std::string>> files;  // beside the OBJ file
+  std::vector<std::string> objects;                        // DescribeObjects of the result
+  std::vector<std::string> textures;                       // per object: its diffuse texture, below the folder
+  const char* formerly;                                    // what a reading by the letter made of it
+
+  friend void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ObjRecovery : public Testing::ObjFolder, public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(ObjRecovery, KeepsWhatTheFileHolds) {
+  const RecoveryCase& c = GetParam();
+  CTavrinDocument* document = ReadObj(c.obj, c.files);
+  EXPECT_EQ(DescribeObjects(document), c.objects) << "formerly: " << c.formerly;
+  std::vector<std::string> textures;
+  const std::string folder = folder_.string() + "/";
+  for (CTavrin3DObject* object : Objects(document)) {
+    const CTavrinBasicGeneralMaterial* appearance = AppearanceOf(object->GetMaterial());
+    std::string texture = appearance ? appearance->GetDiffuseTexture().GetFileName().ToUtf8() : std::string("-");
+    if (texture.rfind(folder, 0) == 0) texture.erase(0, folder.size());
+    textures.push_back(texture);
+  }
+  EXPECT_EQ(textures, c.textures) << "formerly: " << c.formerly;
+  EXPECT_TRUE(Testing::DocumentIsConsistent(document));
+}
+
+const std::string kTriangleUsingX = "mtllib m.mtl\nusemtl X\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char* const kTriangle = "-|X|-|-: 0 0 0, 1 0 0, 0 1 0";
+
+// A "map_Kd" line of the library m.mtl that names the texture file "diffuse.jpg" (which exists).
+RecoveryCase TextureCase(const char* name, const std::string& mapLine, const char* formerly,
+                         const char* texture = "diffuse.jpg") {
+  return {name, kTriangleUsingX, {{"m.mtl", "newmtl X\n" + mapLine + "\n"}, {"diffuse.jpg", "jpg"}, {"my  wall.png", "png"}},
+          {kTriangle}, {texture}, formerly};
+}
+
+const RecoveryCase kRecoveries[] = {
+    {"VertexColoursAreNoW",
+     "v 0 0 0 0.5 0.2 0.1\nv 1 0 0 0.5 0.2 0.1 1\nv 0 1 0 0.5 0.2\nv 2 4 6 2\nf 1 2 3\nf 1 2 4\n", {},
+     {"-|-|-|-: 0 0 0, 1 0 0, 0 1 0; 0 0 0, 1 0 0, 1 2 3"}, {"-"},
+     "positions divided by their red value: (0, 0, 0), (2, 0, 0), (0, 1, 0) (five values read as four)"},
+    // A square traced there and back, which the odd winding rule leaves empty.
+    {"OutlineThatCoversNothingIsAFan", kFourPositions + "f 1 2 4 3 1 3 4 2\n", {},
+     {"-|-|-|-: 0 0 0, 1 0 0, 1 1 0; 0 0 0, 1 1 0, 0 1 0; 0 0 0, 0 1 0, 0 0 0; 0 0 0, 0 0 0, 0 1 0; "
+      "0 0 0, 0 1 0, 1 1 0; 0 0 0, 1 1 0, 1 0 0"},
+     {"-"}, "no triangles: the face was gone"},
+    TextureCase("TextureOffsetBeforeTheName", "map_Kd -o 0.1 diffuse.jpg", "the texture \"-o 0.1 diffuse.jpg\""),
+    TextureCase("EveryTextureOptionWithItsOperands",
+                "map_Kd -s 1 2 3 -clamp on -imfchan r -type sphere -mm 0 1 -bm 2 -boost 1.5 -texres 512 -blendu off "
+                "-blendv on -cc off -t 0.1 0.2 -o 1 my  wall.png ",
+                "the texture named by the whole line, options included", "my  wall.png"),
+    TextureCase("TextureNameThatLooksLikeANumber", "map_Kd -texres 512 2", "the texture \"-texres 512 2\"", "2"),
+    TextureCase("OptionWithoutItsOperandEndsTheOptions", "map_Kd -o 1 -clamp diffuse.jpg",
+                "the texture \"-o 1 -clamp diffuse.jpg\"", "-clamp diffuse.jpg"),
+    {"EachLibraryOfTheLineThatExists", "mtllib missing.mtl\tm.mtl n.mtl\nusemtl X\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+     "usemtl Y\nf 3 2 1\n",
+     {{"m.mtl", "newmtl X\nmap_Kd diffuse.jpg\n"}, {"n.mtl", "newmtl Y\n"}, {"diffuse.jpg", "jpg"}},
+     {kTriangle, "-|Y|-|-: 0 1 0, 1 0 0, 0 0 0"}, {"diffuse.jpg", ""}, "no library: both faces without material"},
+    {"WholeLineNameThatExistsWins", "mtllib m n.mtl\nusemtl X\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nusemtl Y\nf 3 2 1\n",
+     {{"m n.mtl", "newmtl X\n"}, {"n.mtl", "newmtl Y\n"}},
+     {"-|X|-|-: 0 0 0, 1 0 0, 0 1 0", "-|-|-|-: 0 1 0, 1 0 0, 0 0 0"}, {"", "-"}, "(the same)"},
+};
+INSTANTIATE_TEST_SUITE_P(Mends, ObjRecovery, ::testing::ValuesIn(kRecoveries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Robustness: every truncated prefix of a small valid OBJ file and of its library.
 
 const char* const kSmallObj =

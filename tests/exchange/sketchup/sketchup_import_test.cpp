@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -268,6 +269,29 @@ TEST_F(SketchUpWalk, TheSampleModelsImport) {
     EXPECT_TRUE(Exists(texture)) << texture;
   }
   EXPECT_TRUE(textured);
+
+  // The window frame is one face of four quads around the opening that the glass fills: no polygon
+  // of it covers the window's middle.
+  std::size_t frames = 0;
+  for (CTavrin3DObject* object : ObjectsOf(house)) {
+    if (object->GetMaterial() == nullptr || NameOf(object->GetMaterial()) != "Frame") continue;
+    ++frames;
+    const CTavrinGeometry* geometry = object->GetGeometry();
+    const CTavrinPolygonsTable* polygons = geometry->GetPolygonsTable();
+    EXPECT_EQ(polygons->GetSize(), 4u);
+    for (unsigned p = 0; p < polygons->GetSize(); ++p) {
+      double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+      for (int index : polygons->GetPolygon(p)->indices) {
+        const CTavrin3DVertex v = geometry->GetVerticesTable()->GetVertex(static_cast<unsigned>(index));
+        low[0] = std::min(low[0], v.X()), high[0] = std::max(high[0], v.X());
+        low[1] = std::min(low[1], v.Z()), high[1] = std::max(high[1], v.Z());
+      }
+      EXPECT_FALSE(low[0] < 0.5 && 0.5 < high[0] && low[1] < 0.5 && 0.5 < high[1]) << "polygon " << p;
+    }
+  }
+  // Two instances of the window; a walk that loses the faces of a shared definition keeps one.
+  EXPECT_GE(frames, 1u);
+  EXPECT_LE(frames, 2u);
 }
 
 // --- colour and opacity ------------------------------------------------------------------------
