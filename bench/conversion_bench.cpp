@@ -5,7 +5,9 @@
 //
 // Run by hand: build/bench/bench_conversion (a release build gives the figures that count). Run one
 // benchmark at a time (--benchmark_filter) to read its own peak: "peak_MiB" is the process's peak
-// resident size so far. The stages' times are reported as counters of the conversion benchmark.
+// resident size so far. The stages' times are reported as counters of the conversion benchmark, with
+// each stage's heap allocations per triangle ("<stage>_allocs") and the conversion's peak of live
+// heap memory ("heap_peak_MiB").
 
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
@@ -15,6 +17,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/heap_tracker.h"
 #include "exchange/fbx/fbx_writer.h"
 #include "exchange/obj/obj_reader.h"
 #include "exchange/obj/obj_writer.h"
@@ -103,7 +107,13 @@ double Seconds(Clock::time_point from, Clock::time_point to) { return std::chron
 void BM_Conversion(benchmark::State& state) {
   ConversionFiles files(static_cast<int>(state.range(0)));
   double import = 0, objWrite = 0, objRead = 0, sharing = 0, fbxWrite = 0;
+  std::array<double, 5> allocations{};
+  std::size_t heapPeak = 0;
   for (auto _ : state) {
+    const std::size_t heapBase = g_current.load();
+    g_peak = heapBase;
+    std::array<std::size_t, 6> counts{};
+    counts[0] = g_allocations.load();
     const Clock::time_point t0 = Clock::now();
     CTavrinSketchUpReader reader;
     reader.SetTemporaryFolder(Wide(files.Path("textures")));
@@ -113,6 +123,7 @@ void BM_Conversion(benchmark::State& state) {
       return;
     }
     const Clock::time_point t1 = Clock::now();
+    counts[1] = g_allocations.load();
     const CTavrin3DVertex centre = document->GetBoundingBox(0).GetCenter();
     CTavrinTransform* root = CTavrinTransform::Create(document);
     root->SetMatrix(CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z()));
@@ -122,15 +133,21 @@ void BM_Conversion(benchmark::State& state) {
       return;
     }
     const Clock::time_point t2 = Clock::now();
+    counts[2] = g_allocations.load();
     CTavrinDocument* reloaded = CTavrinObjReader().Read(Wide(files.Path("out.obj")));
     const Clock::time_point t3 = Clock::now();
+    counts[3] = g_allocations.load();
     ShareOsgArrays(reloaded);
     const Clock::time_point t4 = Clock::now();
+    counts[4] = g_allocations.load();
     if (!CTavrinFBXWriter().Write(reloaded, Wide(files.Path("out.fbx")), nullptr, 0)) {
       state.SkipWithError("the FBX file could not be written");
       return;
     }
     const Clock::time_point t5 = Clock::now();
+    counts[5] = g_allocations.load();
+    for (std::size_t k = 0; k < allocations.size(); ++k) allocations[k] += static_cast<double>(counts[k + 1] - counts[k]);
+    heapPeak = std::max(heapPeak, g_peak.load() - heapBase);
     import += Seconds(t0, t1), objWrite += Seconds(t1, t2), objRead += Seconds(t2, t3);
     sharing += Seconds(t3, t4), fbxWrite += Seconds(t4, t5);
     // Both documents stay registered, as in the converter; clearing them keeps the memory of a
@@ -147,6 +164,11 @@ void BM_Conversion(benchmark::State& state) {
   state.counters["obj_read_s"] = objRead / runs;
   state.counters["sharing_s"] = sharing / runs;
   state.counters["fbx_write_s"] = fbxWrite / runs;
+  const double perTriangle = runs * static_cast<double>(files.Triangles());
+  const char* const stages[] = {"import_allocs", "obj_write_allocs", "obj_read_allocs", "sharing_allocs",
+                                "fbx_write_allocs"};
+  for (std::size_t k = 0; k < allocations.size(); ++k) state.counters[stages[k]] = allocations[k] / perTriangle;
+  state.counters["heap_peak_MiB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
   state.counters["peak_MiB"] = PeakMiB();
 }
 

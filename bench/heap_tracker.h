@@ -2,7 +2,8 @@
 // Heap accounting for a benchmark executable: replaces the global operator new and delete so that
 // g_peak follows the largest amount of heap memory allocated through them. Include it in exactly one
 // source file of an executable (every benchmark is one source file). Reset g_peak to g_current
-// before the measured work and read g_peak - that base after it.
+// before the measured work and read g_peak - that base after it. g_allocations counts every
+// allocation: read it before and after a stage for the stage's count.
 
 #include <malloc.h>
 
@@ -14,9 +15,11 @@ namespace {
 
 std::atomic<std::size_t> g_current{0};
 std::atomic<std::size_t> g_peak{0};
+std::atomic<std::size_t> g_allocations{0};
 
 void* Track(void* p) {
   if (!p) throw std::bad_alloc();
+  ++g_allocations;
   const std::size_t now = g_current += malloc_usable_size(p);
   std::size_t peak = g_peak.load();
   while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {

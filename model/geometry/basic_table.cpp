@@ -43,24 +43,35 @@ const T& CTavrinBasicTable<T>::DefaultElement() {
 
 template <class T>
 int CTavrinBasicTable<T>::Add(T* element) {
-  elements_.emplace_back(element ? element : new T());
-  return static_cast<int>(elements_.size()) - 1;
+  const std::unique_ptr<T> owned(element);
+  return owned ? CTavrinBasicTable<T>::AddValue(*owned) : CTavrinBasicTable<T>::AddValue(T());
+}
+
+template <class T>
+int CTavrinBasicTable<T>::AddValue(const T& value) {
+  CopyCoordinates(elements_.Emplace(), value);
+  return static_cast<int>(elements_.Size()) - 1;
+}
+
+template <class T>
+void CTavrinBasicTable<T>::Reserve(unsigned count) {
+  elements_.Reserve(count);
 }
 
 template <class T>
 void CTavrinBasicTable<T>::RemoveLast() {
-  if (!elements_.empty()) elements_.pop_back();
+  elements_.RemoveLast();
 }
 
 template <class T>
 const T& CTavrinBasicTable<T>::Get(unsigned index) const {
-  if (index >= elements_.size()) return DefaultElement();
-  return *elements_[index];
+  if (index >= elements_.Size()) return DefaultElement();
+  return elements_[index];
 }
 
 template <class T>
 void CTavrinBasicTable<T>::Set(unsigned index, T value) {
-  if (index < elements_.size()) CopyCoordinates(*elements_[index], value);
+  if (index < elements_.Size()) CopyCoordinates(elements_[index], value);
 }
 
 template <class T>
@@ -79,19 +90,21 @@ bool CTavrinBasicTable<T>::Load(CTavrinArchiveBase& archive) {
   if (!archive.ReadInt(count)) return false;
   Clear();
   if (count < 0) return false;
-  elements_.reserve(std::min(static_cast<unsigned>(count), kMostReservedOnLoad));
+  elements_.Reserve(std::min(static_cast<unsigned>(count), kMostReservedOnLoad));
   for (int i = 0; i < count; ++i) {
-    auto element = std::make_unique<T>();
-    if (!LoadElement(archive, *element)) return false;
-    elements_.push_back(std::move(element));
+    if (!LoadElement(archive, elements_.Emplace())) {
+      elements_.RemoveLast();  // only the elements read in full stay
+      return false;
+    }
   }
   return true;
 }
 
 template <class T>
 void CTavrinBasicTable<T>::CopyElements(const CTavrinBasicTable& source) {
-  elements_.reserve(elements_.size() + source.elements_.size());
-  for (const std::unique_ptr<T>& element : source.elements_) elements_.push_back(std::make_unique<T>(*element));
+  const std::size_t count = source.elements_.Size();
+  elements_.Reserve(elements_.Size() + count);
+  for (std::size_t i = 0; i < count; ++i) elements_.Emplace(source.elements_[i]);
 }
 
 template class CTavrinBasicTable<CTavrin3DVertex>;

@@ -1,12 +1,13 @@
 #pragma once
 // The backing element tables behind the model's vertex, normal and texture-coordinate tables:
-// CTavrinBasicTable<T> owns one heap element per entry; other storages derive from the two concrete
+// CTavrinBasicTable<T> owns its elements in a block pool; other storages derive from the two concrete
 // tables and override the element operations.
 
 #include <memory>
 #include <vector>
 
 #include "model/geometry/3d_vertex.h"
+#include "model/geometry/block_pool.h"
 
 namespace Tavrin {
 
@@ -26,6 +27,10 @@ struct CTavrinTextureCoordinate {
 //   callers copy what they need at once and change elements only through Set.
 // - Get out of range answers the process-wide default element, (0, 0, 0) or (0, 0); Set out of
 //   range does nothing.
+// - The elements live in blocks (CTavrinBlockPool) and keep their addresses while they are in the
+//   table; Add keeps the values of the heap element handed over and frees it.
+// - A derived storage that overrides Add overrides AddValue as well (and Reserve where it can make
+//   room): the entity tables append through AddValue, which allocates nothing per element here.
 // - The record is Int(count) and then the coordinates of every element as doubles, written through
 //   Size and Get so that a derived storage saves what it really holds.
 template <class T>
@@ -37,11 +42,15 @@ class CTavrinBasicTable {
   CTavrinBasicTable& operator=(const CTavrinBasicTable&) = delete;
   virtual ~CTavrinBasicTable() { Clear(); }
 
-  virtual unsigned Size() const { return static_cast<unsigned>(elements_.size()); }
+  virtual unsigned Size() const { return static_cast<unsigned>(elements_.Size()); }
   // Takes ownership of the heap element (a null one is replaced by a default element). The caller
   // must not use the pointer afterwards: a derived storage may keep only its values. Answers the
   // new element's index.
   virtual int Add(T* element);
+  // Appends a copy of the value's coordinates; answers the new element's index.
+  virtual int AddValue(const T& value);
+  // Makes room for `count` elements in all, so that a table filled to a known size grows once.
+  virtual void Reserve(unsigned count);
   virtual void RemoveLast();
   virtual const T& Get(unsigned index) const;
   // Copies the coordinates of `value` into element `index`.
@@ -51,7 +60,7 @@ class CTavrinBasicTable {
   // table empty; after a failed read the elements read before the failure stay.
   virtual bool Load(CTavrinArchiveBase& archive);
 
-  void Clear() { elements_.clear(); }
+  void Clear() { elements_.Clear(); }
   void CopyElements(const CTavrinBasicTable& source);
 
   // The one default element of T that every out-of-range Get answers.
@@ -63,7 +72,7 @@ class CTavrinBasicTable {
   static constexpr unsigned kMostReservedOnLoad = 1u << 20;
 
  private:
-  std::vector<std::unique_ptr<T>> elements_;
+  CTavrinBlockPool<T> elements_;
 };
 
 class CTavrinBasicVerticesTable : public CTavrinBasicTable<CTavrin3DVertex> {

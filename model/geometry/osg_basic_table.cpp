@@ -32,6 +32,14 @@ bool LoadArray(CTavrinArchiveBase& archive, ArrayT& array, int doublesPerElement
   return true;
 }
 
+// At least doubles the capacity when it grows: producers reserve again for every batch they append,
+// and an exact reserve each time would copy the whole array per batch.
+template <class ArrayT>
+void ReserveGeometrically(ArrayT& array, unsigned count) {
+  if (count <= array.capacity()) return;
+  array.reserve(std::max<std::size_t>(count, 2 * array.capacity()));
+}
+
 }  // namespace
 
 std::unique_ptr<CTavrinOsgBasicVerticesTable> CTavrinOsgBasicVerticesTable::Create(osg::Vec3Array* array) {
@@ -43,12 +51,16 @@ unsigned CTavrinOsgBasicVerticesTable::Size() const { return array_->getNumEleme
 
 int CTavrinOsgBasicVerticesTable::Add(CTavrin3DVertex* element) {
   const std::unique_ptr<CTavrin3DVertex> owned(element);
-  if (owned) {
-    array_->push_back(osg::Vec3f(ToFloat(owned->X()), ToFloat(owned->Y()), ToFloat(owned->Z())));
-  } else {
-    array_->push_back(osg::Vec3f(0.0f, 0.0f, 0.0f));
-  }
+  return owned ? CTavrinOsgBasicVerticesTable::AddValue(*owned) : CTavrinOsgBasicVerticesTable::AddValue(CTavrin3DVertex());
+}
+
+int CTavrinOsgBasicVerticesTable::AddValue(const CTavrin3DVertex& value) {
+  array_->push_back(osg::Vec3f(ToFloat(value.X()), ToFloat(value.Y()), ToFloat(value.Z())));
   return static_cast<int>(array_->size()) - 1;
+}
+
+void CTavrinOsgBasicVerticesTable::Reserve(unsigned count) {
+  ReserveGeometrically(*array_, count);
 }
 
 void CTavrinOsgBasicVerticesTable::RemoveLast() {
@@ -94,12 +106,16 @@ unsigned CTavrinOsgBasicTextureCoordinatesTable::Size() const { return array_->g
 
 int CTavrinOsgBasicTextureCoordinatesTable::Add(CTavrinTextureCoordinate* element) {
   const std::unique_ptr<CTavrinTextureCoordinate> owned(element);
-  if (owned) {
-    array_->push_back(osg::Vec2f(ToFloat(owned->u), ToFloat(owned->v)));
-  } else {
-    array_->push_back(osg::Vec2f(0.0f, 0.0f));
-  }
+  return CTavrinOsgBasicTextureCoordinatesTable::AddValue(owned ? *owned : CTavrinTextureCoordinate());
+}
+
+int CTavrinOsgBasicTextureCoordinatesTable::AddValue(const CTavrinTextureCoordinate& value) {
+  array_->push_back(osg::Vec2f(ToFloat(value.u), ToFloat(value.v)));
   return static_cast<int>(array_->size()) - 1;
+}
+
+void CTavrinOsgBasicTextureCoordinatesTable::Reserve(unsigned count) {
+  ReserveGeometrically(*array_, count);
 }
 
 void CTavrinOsgBasicTextureCoordinatesTable::RemoveLast() {

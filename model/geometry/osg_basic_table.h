@@ -31,6 +31,8 @@ class CTavrinOsgBasicVerticesTable : public CTavrinBasicVerticesTable {
   unsigned Size() const override;
   // Appends the element's coordinates as floats and frees the element (null appends (0, 0, 0)).
   int Add(CTavrin3DVertex* element) override;
+  int AddValue(const CTavrin3DVertex& value) override;
+  void Reserve(unsigned count) override;
   void RemoveLast() override;
   const CTavrin3DVertex& Get(unsigned index) const override;
   void Set(unsigned index, CTavrin3DVertex value) override;
@@ -56,6 +58,8 @@ class CTavrinOsgBasicTextureCoordinatesTable : public CTavrinBasicTextureCoordin
 
   unsigned Size() const override;
   int Add(CTavrinTextureCoordinate* element) override;
+  int AddValue(const CTavrinTextureCoordinate& value) override;
+  void Reserve(unsigned count) override;
   void RemoveLast() override;
   const CTavrinTextureCoordinate& Get(unsigned index) const override;
   void Set(unsigned index, CTavrinTextureCoordinate value) override;

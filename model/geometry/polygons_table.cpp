@@ -91,7 +91,7 @@ CTavrinPolygonsTable::~CTavrinPolygonsTable() = default;
 int CTavrinPolygonsTable::GetType() const { return EntityType::kPolygonsTable; }
 
 CTavrinPolygon* CTavrinPolygonsTable::AddEmptyPolygon(bool flag, int attribute1, int attribute2) {
-  CTavrinPolygon& polygon = polygons_.emplace_back();
+  CTavrinPolygon& polygon = polygons_.Emplace();
   polygon.flag = flag;
   polygon.attribute1 = attribute1;
   polygon.attribute2 = attribute2;
@@ -104,19 +104,19 @@ int CTavrinPolygonsTable::AddTriangle(int i0, int i1, int i2, bool flag, int att
 }
 
 int CTavrinPolygonsTable::AddPolygon(const int* positions, int n, bool flag, int attribute1, int attribute2) {
-  polygons_.emplace_back(positions, n, flag, attribute1, attribute2);
-  return static_cast<int>(polygons_.size()) - 1;
+  polygons_.Emplace(positions, n, flag, attribute1, attribute2);
+  return static_cast<int>(polygons_.Size()) - 1;
 }
 
 const CTavrinPolygon* CTavrinPolygonsTable::GetPolygon(unsigned position) const {
-  return position < polygons_.size() ? &polygons_[position] : nullptr;
+  return position < polygons_.Size() ? &polygons_[position] : nullptr;
 }
 
 CTavrinPolygon* CTavrinPolygonsTable::GetPolygon(unsigned position) {
   return const_cast<CTavrinPolygon*>(static_cast<const CTavrinPolygonsTable*>(this)->GetPolygon(position));
 }
 
-unsigned CTavrinPolygonsTable::GetSize() const { return static_cast<unsigned>(polygons_.size()); }
+unsigned CTavrinPolygonsTable::GetSize() const { return static_cast<unsigned>(polygons_.Size()); }
 
 void CTavrinPolygonsTable::SetTriangle(unsigned position, const CTavrinPolygon& triangle) {
   CTavrinPolygon* target = GetPolygon(position);
@@ -131,6 +131,7 @@ void CTavrinPolygonsTable::SplitQuads() {
   quadsSplit_ = true;
   // The size is read at every step: the triangles appended here are visited too (and left alone).
   for (unsigned i = 0; i < GetSize(); ++i) {
+    // Elements never move, so the reference stays valid across the append below.
     const CTavrinPolygon& quad = polygons_[i];
     if (quad.indices.Size() != 4) continue;
     AddTriangle(quad.indices[0], quad.indices[3], quad.indices[2], quad.flag, quad.attribute1, quad.attribute2);
@@ -139,8 +140,8 @@ void CTavrinPolygonsTable::SplitQuads() {
 
 bool CTavrinPolygonsTable::Save(CTavrinArchiveBase& archive) {
   if (!CTavrinEntity::Save(archive) || !archive.WriteInt(static_cast<int>(GetSize()))) return false;
-  for (const CTavrinPolygon& polygon : polygons_) {
-    if (!polygon.Save(archive)) return false;
+  for (std::size_t i = 0; i < polygons_.Size(); ++i) {
+    if (!polygons_[i].Save(archive)) return false;
   }
   return archive.WriteBool(quadsSplit_);
 }
@@ -149,7 +150,7 @@ bool CTavrinPolygonsTable::Load(CTavrinArchiveBase& archive) {
   int n = 0;
   if (!CTavrinEntity::Load(archive) || !archive.ReadInt(n) || n < 0) return false;
   for (int i = 0; i < n; ++i) {
-    if (!polygons_.emplace_back().Load(archive)) return false;
+    if (!polygons_.Emplace().Load(archive)) return false;
   }
   return archive.ReadBool(quadsSplit_);
 }

@@ -2,11 +2,11 @@
 // CTavrinPolygonsTable and its CTavrinPolygon: a geometry's faces as positions in its vertices table.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "model/core/entity.h"
+#include "model/geometry/block_pool.h"
 
 namespace Tavrin {
 
@@ -78,8 +78,9 @@ struct CTavrinPolygon {
 };
 
 // Behavior and limitations:
-// - Owns its polygons; a polygon keeps its address until the table is destroyed (AddEmptyPolygon
-//   hands it out for filling).
+// - Owns its polygons, in blocks (CTavrinBlockPool): a polygon keeps its address until the table is
+//   destroyed (AddEmptyPolygon hands it out for filling). Triangles and quadrilaterals keep their
+//   corners inside the polygon, so appending them allocates nothing per polygon.
 // - Keeps no users.
 // - The record: the entity record, Int(size), every polygon's record, Bool(quads split).
 class CTavrinPolygonsTable : public CTavrinEntity {
@@ -114,8 +115,11 @@ class CTavrinPolygonsTable : public CTavrinEntity {
   void SplitQuads();
   bool AreQuadsSplit() const { return quadsSplit_; }
 
+  // Makes room for `count` polygons in all; for producers that know how many they will append.
+  void Reserve(unsigned count) { polygons_.Reserve(count); }
+
  private:
-  std::deque<CTavrinPolygon> polygons_;
+  CTavrinBlockPool<CTavrinPolygon> polygons_;
   bool quadsSplit_ = false;
 };
 

@@ -42,7 +42,7 @@ bool CTavrinTextureCoordinatesTable::Load(CTavrinArchiveBase& archive) {
 }
 
 int CTavrinTextureCoordinatesTable::AddTextureCoordinate(double u, double v) {
-  return Active().Add(new CTavrinTextureCoordinate(u, v));
+  return Active().AddValue(CTavrinTextureCoordinate(u, v));
 }
 
 const CTavrinTextureCoordinate& CTavrinTextureCoordinatesTable::GetTextureCoordinate(unsigned index) const {

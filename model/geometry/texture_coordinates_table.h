@@ -38,6 +38,7 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
 
+  // Appends (u, v) by value: no heap element per coordinate.
   virtual int AddTextureCoordinate(double u, double v);
   // Out of range: the backing table's default element.
   virtual const CTavrinTextureCoordinate& GetTextureCoordinate(unsigned index) const;
@@ -51,6 +52,9 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
   virtual void Scale(double su, double sv);
   virtual void RemoveUser(CTavrinEntity* user);
   virtual void AddUser(CTavrinEntity* user);
+
+  // Makes room for `count` coordinates in all; for producers that know how many they will append.
+  void Reserve(unsigned count) { Active().Reserve(count); }
 
   // The users that resolve to 3D objects, in set order.
   std::vector<CTavrin3DObject*> GetUserObjects() const;

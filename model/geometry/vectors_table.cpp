@@ -23,7 +23,9 @@ int CTavrin3DVectorsTable::AddVertex(CTavrin3DVertex* vertex) {
   return Active().Add(vertex ? vertex : new CTavrin3DVertex());
 }
 
-int CTavrin3DVectorsTable::AddVertex(double x, double y, double z) { return AddVertex(new CTavrin3DVertex(x, y, z)); }
+int CTavrin3DVectorsTable::AddVertex(double x, double y, double z) {
+  return Active().AddValue(CTavrin3DVertex(x, y, z));
+}
 
 const CTavrin3DVertex& CTavrin3DVectorsTable::GetVertex(unsigned index) const { return Active().Get(index); }
 

@@ -35,6 +35,7 @@ class CTavrin3DVectorsTable : public CTavrinEntity {
 
   // Takes ownership of the heap vertex (null appends (0, 0, 0)); answers its index.
   virtual int AddVertex(CTavrin3DVertex* vertex);
+  // Appends (x, y, z) by value: no heap vertex per element.
   virtual int AddVertex(double x, double y, double z);
   // Out of range: the backing table's default element.
   virtual const CTavrin3DVertex& GetVertex(unsigned index) const;
@@ -45,6 +46,9 @@ class CTavrin3DVectorsTable : public CTavrinEntity {
   // Null, or a user already present / absent, changes nothing.
   virtual void RemoveUser(CTavrinEntity* user);
   virtual void AddUser(CTavrinEntity* user);
+
+  // Makes room for `count` vectors in all; for producers that know how many they will append.
+  void Reserve(unsigned count) { Active().Reserve(count); }
 
   // Replaces every vector by its negation.
   void Negate();

@@ -17,7 +17,10 @@ class SharedElementVerticesTable : public CTavrinBasicVerticesTable {
   unsigned Size() const override { return static_cast<unsigned>(values_.size()); }
   int Add(CTavrin3DVertex* element) override {
     const std::unique_ptr<CTavrin3DVertex> owned(element);
-    values_.push_back(owned ? owned->Point() : Platform::Vector3d(0, 0, 0));
+    return AddValue(owned ? *owned : CTavrin3DVertex());
+  }
+  int AddValue(const CTavrin3DVertex& value) override {
+    values_.push_back(value.Point());
     return static_cast<int>(values_.size()) - 1;
   }
   void RemoveLast() override {
@@ -44,7 +47,10 @@ class SharedElementTextureCoordinatesTable : public CTavrinBasicTextureCoordinat
   unsigned Size() const override { return static_cast<unsigned>(values_.size()); }
   int Add(CTavrinTextureCoordinate* element) override {
     const std::unique_ptr<CTavrinTextureCoordinate> owned(element);
-    values_.push_back(owned ? *owned : CTavrinTextureCoordinate());
+    return AddValue(owned ? *owned : CTavrinTextureCoordinate());
+  }
+  int AddValue(const CTavrinTextureCoordinate& value) override {
+    values_.push_back(value);
     return static_cast<int>(values_.size()) - 1;
   }
   void RemoveLast() override {
