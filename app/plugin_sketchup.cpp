@@ -16,6 +16,7 @@
 #include "exchange/obj_rendering_info.h"
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
+#include "model/core/entity.h"
 #include "model/geometry/bounding_box.h"
 #include "model/geometry/matrix.h"
 #include "model/scene/transform.h"
@@ -48,6 +49,18 @@ std::vector<CTavrinString> ConversionOutputs(const CTavrinString& output) {
   return files;
 }
 
+// The point the OBJ export moves to the origin: the centre of the model's box without the markers
+// of its cameras, which the OBJ file does not keep (every import has one camera at least); the box
+// with them when nothing else has a place in it.
+CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
+  const CTavrinBoundingBox withoutCameras = document.GetBoundingBox(EntityType::kCamera);
+  const CTavrin3DVertex& minimum = withoutCameras.GetMinimum();
+  const CTavrin3DVertex& maximum = withoutCameras.GetMaximum();
+  const bool holdsAPoint = withoutCameras.IsValid() && minimum.X() <= maximum.X() && minimum.Y() <= maximum.Y() &&
+                           minimum.Z() <= maximum.Z();
+  return holdsAPoint ? withoutCameras.GetCenter() : document.GetBoundingBox(0).GetCenter();
+}
+
 }  // namespace
 
 CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
@@ -72,7 +85,7 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
   }
 
   CTavrinObjWriter writer;
-  const CTavrin3DVertex centre = document->GetBoundingBox(0).GetCenter();
+  const CTavrin3DVertex centre = ExportCentre(*document);
   const CTavrinMatrix translation = CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z());
   const CTavrinMatrix scaling = CTavrinMatrix::Scaling(scale, scale, scale);
   const CTavrinMatrix rotation = rotateOnObjExport_ ? CTavrinMatrix::RotationX(-std::numbers::pi / 2) : CTavrinMatrix();

@@ -17,7 +17,8 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   // the system's): the new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
   // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
-  // centre of its bounding box, turned by -90 degrees about X when the plug-in rotates on the OBJ
+  // centre of its bounding box without the cameras' markers (with them when nothing else has a
+  // place in it), turned by -90 degrees about X when the plug-in rotates on the OBJ
   // export, then scaled by the options' "scale"; group lines unless "exportAsSingleObject". Options
   // of another kind, or none, export with the defaults. The placement is a new transform that stays
   // in the document. A scale that is not a positive finite number writes nothing; it and a file that

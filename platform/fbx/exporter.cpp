@@ -42,7 +42,7 @@ bool Exporter::Export(const Scene& scene) {
   bool written = GatherSceneContent(scene, content, error);
   if (written) {
     if (format_ == kFormatFbxBinary) {
-      written = WriteBinary(file, BuildFileRecords(scene, content), error);
+      written = WriteBinary(file, BuildFileRecords(scene, content, path_), error);
     } else if (const char* id = AssimpFormatId(format_)) {
       written = WriteWithAssimp(scene, content, id, file, path_, error);
     } else {

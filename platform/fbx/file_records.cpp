@@ -1,6 +1,8 @@
 #include "platform/fbx/file_records.h"
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 #include "platform/fbx/camera.h"
@@ -17,6 +19,18 @@ namespace {
 
 // The id of the video that carries a texture's file, beside the manager's ids.
 constexpr std::int64_t kVideoIdOffset = std::int64_t{1} << 40;
+
+// The film width that cameras are written with (the SDK's default), in inches.
+constexpr double kFilmWidthInches = 0.816;
+
+// The focal length in millimetres that gives the horizontal angle of view `degrees` on that film;
+// 0 for an angle outside (0, 180), which no lens gives, or too small for a finite length.
+double FocalLength(double degrees) {
+  if (!(degrees > 0.0 && degrees < 180.0)) return 0.0;
+  const double halfAngle = degrees * std::numbers::pi / 360.0;
+  const double length = kFilmWidthInches * 25.4 / 2.0 / std::tan(halfAngle);
+  return std::isfinite(length) ? length : 0.0;
+}
 
 std::string ObjectName(std::string_view name, std::string_view fileClass) {
   std::string result(name);
@@ -120,8 +134,11 @@ Record ModelRecord(const Node& node) {
       .Add(Property::String(attribute ? AttributeClass(attribute->GetAttributeType()) : "Null"));
   r.AddChild("Version").Add(Property::Int32(232));
   Properties70 p(r);
-  if (node.GetRotationActive()) p.Int("RotationActive", "bool", 1);
-  if (node.GetPostRotation() != Double3{}) {
+  // Readers that follow the SDK apply a post-rotation only while RotationActive is on, others
+  // always: on, it means the same to both.
+  const bool postRotated = node.GetPostRotation() != Double3{};
+  if (node.GetRotationActive() || postRotated) p.Int("RotationActive", "bool", 1);
+  if (postRotated) {
     p.Vector("PostRotation", "Vector3D", "Vector", "", node.GetPostRotation());
   }
   p.Vector("Lcl Translation", "Lcl Translation", "", "A", node.GetLclTranslation());
@@ -144,6 +161,11 @@ Record AttributeRecord(const NodeAttribute& attribute) {
   if (const auto* camera = dynamic_cast<const Camera*>(&attribute)) {
     p.Number("FieldOfView", "FieldOfView", "", "A", camera->GetFieldOfView());
     p.Number("NearPlane", "double", "Number", "", camera->GetNearPlane());
+    // Some readers take the angle of view only from the focal length and the film width.
+    p.Number("FilmWidth", "double", "Number", "", kFilmWidthInches);
+    if (const double focalLength = FocalLength(camera->GetFieldOfView()); focalLength > 0.0) {
+      p.Number("FocalLength", "Number", "", "A", focalLength);
+    }
   } else if (const auto* light = dynamic_cast<const Light*>(&attribute)) {
     p.Int("LightType", "enum", static_cast<int>(light->GetLightType()));
     p.Vector("Color", "Color", "", "A", light->GetColor());
@@ -243,7 +265,7 @@ Record MaterialRecord(const PhongMaterial& material) {
   return r;
 }
 
-Record TextureRecord(const Texture& texture) {
+Record TextureRecord(const Texture& texture, const std::string& relativeFileName) {
   Record r("Texture");
   const std::string name = ObjectName(texture.GetName(), "Texture");
   r.Add(Property::Int64(texture.GetUniqueId()))
@@ -265,18 +287,20 @@ Record TextureRecord(const Texture& texture) {
   p.UserProperties(texture);
   r.AddChild("Media").Add(Property::String(ObjectName(texture.GetName(), "Video")));
   r.AddChild("FileName").Add(Property::String(texture.GetFileName()));
-  r.AddChild("RelativeFilename").Add(Property::String(texture.GetRelativeFileName()));
+  r.AddChild("RelativeFilename").Add(Property::String(relativeFileName));
   return r;
 }
 
-Record VideoRecord(const Texture& texture) {
+Record VideoRecord(const Texture& texture, const std::string& relativeFileName) {
   Record r("Video");
   r.Add(Property::Int64(texture.GetUniqueId() + kVideoIdOffset))
       .Add(Property::String(ObjectName(texture.GetName(), "Video")))
       .Add(Property::String("Clip"));
   r.AddChild("Type").Add(Property::String("Clip"));
+  // Empty, but readers expect the record.
+  r.AddChild("Properties70");
   r.AddChild("Filename").Add(Property::String(texture.GetFileName()));
-  r.AddChild("RelativeFilename").Add(Property::String(texture.GetRelativeFileName()));
+  r.AddChild("RelativeFilename").Add(Property::String(relativeFileName));
   return r;
 }
 
@@ -296,7 +320,8 @@ void Connect(Record& connections, std::int64_t child, std::int64_t parent) {
 
 }  // namespace
 
-std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& content) {
+std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& content,
+                                     std::string_view writtenFile) {
   std::vector<Record> records;
   records.push_back(HeaderExtension());
   records.push_back(GlobalSettingsRecord(scene.GetGlobalSettings()));
@@ -346,8 +371,9 @@ std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& con
     objects.children.push_back(MaterialRecord(*material));
   }
   for (const Texture* texture : content.textures) {
-    objects.children.push_back(TextureRecord(*texture));
-    objects.children.push_back(VideoRecord(*texture));
+    const std::string relativeFileName = texture->GetRelativeFileName(writtenFile);
+    objects.children.push_back(TextureRecord(*texture, relativeFileName));
+    objects.children.push_back(VideoRecord(*texture, relativeFileName));
     Connect(connections, texture->GetUniqueId() + kVideoIdOffset, texture->GetUniqueId());
   }
   for (const auto& [texture, material] : content.textureMaterials) {

@@ -20,6 +20,12 @@ class Texture : public Object {
   // The path relative to the written file, in UTF-8 with '/'; the file name when never set.
   void SetRelativeFileName(std::string_view path);
   const std::string& GetRelativeFileName() const;
+  // The path relative to the folder of `writtenFile` (a UTF-8 path; a relative one is taken from
+  // the current folder), with '/' and ".." where needed, as readers join it to the folder of the
+  // file they read: the relative name when one was set, else worked out lexically from an absolute
+  // file name (symbolic links are not followed). GetRelativeFileName() for a file name that is not
+  // absolute, whose base is unknown, and when `writtenFile` is empty.
+  std::string GetRelativeFileName(std::string_view writtenFile) const;
 
   void SetTextureUse(TextureUse use) { textureUse_ = use; }
   TextureUse GetTextureUse() const { return textureUse_; }

@@ -18,6 +18,9 @@
 
 #include "app/plugin_sketchup_into_maya.h"
 #include "exchange/sketchup/sketchup_reader.h"
+#include "model/cameras_lights/camera.h"
+#include "model/core/entity.h"
+#include "model/scene/transform.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/dialog_actions.h"
@@ -38,8 +41,15 @@ using ::testing::UnorderedElementsAre;
 
 namespace FbxTesting = Platform::Fbx::Testing;
 
-// Two squares of one unit, "Wall" (material "Brick") at z = 0 and "Roof" (material "Tile") at z = 2:
-// the bounding box's centre is (0.5, 0.5, 1).
+// A camera far from the model, as every import has one; the OBJ file does not keep it.
+CTavrinCamera* AddCamera(CTavrinDocument* document) {
+  CTavrinCamera* camera = CTavrinCamera::Create(document);
+  Testing::Place(camera, CTavrinMatrix::Translation(40, -30, 25));
+  return camera;
+}
+
+// Two squares of one unit, "Wall" (material "Brick") at z = 0 and "Roof" (material "Tile") at z = 2,
+// and a camera: the geometry's box has its centre at (0.5, 0.5, 1).
 class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
  public:
   CTavrinDocument* ImportFile(CTavrinString path) override {
@@ -49,6 +59,7 @@ class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
     MeshData roof = Testing::UnitSquare();
     for (Testing::Point3& p : roof.vertices) p.z = roofHeight;
     MakeObject(document, u"Roof", roof)->SetMaterial(MakeMaterial(document, u"Tile"));
+    AddCamera(document);
     return document;
   }
   std::vector<std::u16string> imported;
@@ -174,7 +185,7 @@ TEST_P(ConversionWithOptions, WritesObjBesideTheOutputAndTheCentredScaledFbx) {
   const QByteArray mtl = ReadAll(folder_.filePath(QStringLiteral("house.mtl")));
   EXPECT_TRUE(mtl.contains("newmtl Brick\n") && mtl.contains("newmtl Tile\n")) << mtl.toStdString();
 
-  // Centred on the box's centre (0.5, 0.5, 1), then scaled; no turn about X.
+  // Centred on the geometry's centre (0.5, 0.5, 1), then scaled; no turn about X.
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, output.toStdString());
   ASSERT_NE(scene, nullptr);
@@ -378,6 +389,24 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Textures, HostileTextureName, ::testing::ValuesIn(kHostileTextures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A model of cameras alone has nothing else to centre: the export moves its cameras' box to the
+// origin, as it did for every model.
+TEST_F(ConversionSequence, ObjExportCentresAModelOfCamerasAloneOnTheirBox) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddCamera(document);
+  const unsigned transforms = document->GetEntityCount(EntityType::kTransform);
+  const QString obj = folder_.filePath(QStringLiteral("cameras.obj"));
+  ASSERT_TRUE(plugin_.CTavrinPluginSketchup::ExportScene(document, CTavrinString(obj.toStdU16String()), nullptr));
+
+  ASSERT_EQ(document->GetEntityCount(EntityType::kTransform), transforms + 1);
+  const auto* placement =
+      static_cast<const CTavrinTransform*>(document->GetEntityOfType(EntityType::kTransform, transforms));
+  const CTavrinMatrix& matrix = placement->GetMatrix();
+  EXPECT_NEAR(matrix(0, 3), -40, 1e-9);
+  EXPECT_NEAR(matrix(1, 3), 30, 1e-9);
+  EXPECT_NEAR(matrix(2, 3), -25, 1e-9);
+}
 
 class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};
 

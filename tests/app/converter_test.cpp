@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -353,6 +355,30 @@ TEST(Converter, ConvertsTheSampleHouseAlikeInEveryLocale) {
   EXPECT_EQ(german.obj, plain.obj);
   EXPECT_EQ(german.mtl, plain.mtl);
   EXPECT_EQ(german.fbx, plain.fbx);
+}
+
+// The cameras of the import do not reach the OBJ file and must not move the model off the origin.
+TEST(Converter, CentresTheSampleHouseOnTheOrigin) {
+  ConvertedHouse house;
+  ASSERT_NO_FATAL_FAILURE(ConvertHouse("C.UTF-8", house));
+  double minimum[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double maximum[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const QByteArray& line : house.obj.split('\n')) {
+    if (!line.startsWith("v ")) continue;
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    ASSERT_EQ(fields.size(), 4) << line.toStdString();
+    for (int axis = 0; axis < 3; ++axis) {
+      bool ok = false;
+      const double value = fields[axis + 1].toDouble(&ok);
+      ASSERT_TRUE(ok) << line.toStdString();
+      minimum[axis] = std::min(minimum[axis], value);
+      maximum[axis] = std::max(maximum[axis], value);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    ASSERT_LT(minimum[axis], maximum[axis]) << "axis " << axis;
+    EXPECT_NEAR(minimum[axis] + maximum[axis], 0.0, 1e-4 * (maximum[axis] - minimum[axis])) << "axis " << axis;
+  }
 }
 
 }  // namespace

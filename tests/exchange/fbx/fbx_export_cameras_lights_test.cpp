@@ -6,7 +6,9 @@
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "model/cameras_lights/basic_light_kinds.h"
 #include "model/cameras_lights/camera.h"
@@ -79,6 +81,13 @@ TEST(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
   const Record* attribute = FindObject(file, "NodeAttribute", "Down");
   EXPECT_EQ(NumberProperty(attribute, "FieldOfView"), 45.0);
   EXPECT_EQ(NumberProperty(attribute, "NearPlane"), 0.001);
+  // Readers that take the angle of view from the lens see the same angle.
+  for (const auto& [name, degrees] : {std::pair{"Down", 45.0}, std::pair{"Ahead", 60.0}}) {
+    const Record* lens = FindObject(file, "NodeAttribute", name);
+    const double halfFilmMm = NumberProperty(lens, "FilmWidth") * 25.4 / 2;
+    EXPECT_NEAR(2 * std::atan(halfFilmMm / NumberProperty(lens, "FocalLength")), degrees * kRadians, 1e-12)
+        << name;
+  }
 
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);
@@ -127,7 +136,7 @@ const LightCase kLightCases[] = {
 class ExportLights : public ::testing::TestWithParam<LightCase> {};
 
 // Colour without alpha and the power unscaled; a spot light's cone angle; the post-rotation
-// (-90, 0, 0) with rotation left off.
+// (-90, 0, 0), which the file switches on so that every reader turns the light alike.
 TEST_P(ExportLights, KeepTheirKindColourAndPower) {
   const LightCase& c = GetParam();
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
@@ -159,7 +168,7 @@ TEST_P(ExportLights, KeepTheirKindColourAndPower) {
   EXPECT_EQ(post.x, -90.0);
   EXPECT_EQ(post.y, 0.0);
   EXPECT_EQ(post.z, 0.0);
-  EXPECT_EQ(FbxTesting::FindP(*model, "RotationActive"), nullptr);
+  EXPECT_EQ(NumberProperty(model, "RotationActive"), 1.0);
 
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);

@@ -55,9 +55,11 @@ TEST(ExportMaterials, PhongColoursTransparencyOpacityAndTextureReachTheReader) {
   ASSERT_NE(opacity, nullptr);
   EXPECT_EQ(opacity->properties.at(3).AsText(), "U");  // a user property, not animatable
 
+  FbxTesting::AssimpWarnings warnings;
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);
   ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{FbxTesting::kNoShininessWarning});
   const aiMaterial* material = scene->mMaterials[scene->mMeshes[0]->mMaterialIndex];
   aiString name;
   material->Get(AI_MATKEY_NAME, name);

@@ -104,8 +104,13 @@ TEST(FbxBinary, WritesTheNodePropertiesAsGiven) {
     const bool expected = std::strcmp(line, "P: \"UVSet\"") != 0;
     EXPECT_EQ(dump.find(line) != std::string::npos, expected) << line;
   }
-  // The camera alone switches rotation on.
-  EXPECT_EQ(dump.find("RotationActive"), dump.rfind("RotationActive"));
+  // The camera and the post-rotated spot light have rotation on, the sun not.
+  std::size_t rotationActive = 0;
+  for (std::size_t at = dump.find("RotationActive"); at != std::string::npos;
+       at = dump.find("RotationActive", at + 1)) {
+    ++rotationActive;
+  }
+  EXPECT_EQ(rotationActive, 2u);
   EXPECT_NE(dump.find("C: \"OP\""), std::string::npos);
   EXPECT_NE(dump.find("\"DiffuseColor\"\n"), std::string::npos);
   EXPECT_NE(dump.find("Model: 1"), std::string::npos);

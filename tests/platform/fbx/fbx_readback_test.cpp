@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 #include "platform/fbx/exporter.h"
 #include "platform/fbx/mesh.h"
 #include "platform/fbx/node.h"
 #include "platform/fbx/phong_material.h"
+#include "platform/fbx/texture.h"
 #include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/platform/fbx/sample_scene.h"
 
@@ -164,6 +167,39 @@ TEST_F(FbxReadBack, KeepsCamerasLightsAndMarkers) {
   ExpectVector(world * aiVector3D(0, 0, 0), 0, 2, 10, "camera position");
 }
 
+// What readers that follow the SDK's rules take from the file: a post-rotation only while
+// RotationActive is on, the angle of view from the focal length and the film width.
+TEST_F(FbxReadBack, CamerasAndLightsMeanTheSameToReadersThatFollowTheSdk) {
+  std::vector<Record> records;
+  std::string error;
+  ASSERT_TRUE(ReadBinaryRecords(ReadBytes(path_), records, error)) << error;
+  const Record* objects = Find(records, "Objects");
+  ASSERT_NE(objects, nullptr);
+  std::vector<std::string> postRotated;
+  for (const Record* model : FindAll(*objects, "Model")) {
+    if (!FindP(*model, "PostRotation")) continue;
+    // The name ends where its class begins, at "\0\1".
+    postRotated.emplace_back(model->properties.at(1).AsText().c_str());
+    const Record* active = FindP(*model, "RotationActive");
+    ASSERT_NE(active, nullptr) << postRotated.back();
+    EXPECT_EQ(active->properties.at(4).AsInteger(), 1) << postRotated.back();
+  }
+  EXPECT_EQ(postRotated, (std::vector<std::string>{"Cam", "Spot"}));
+
+  const Record* camera = nullptr;
+  for (const Record* attribute : FindAll(*objects, "NodeAttribute")) {
+    if (attribute->properties.at(2).AsText() == "Camera") camera = attribute;
+  }
+  ASSERT_NE(camera, nullptr);
+  const Record* filmWidth = FindP(*camera, "FilmWidth");
+  const Record* focalLength = FindP(*camera, "FocalLength");
+  ASSERT_TRUE(filmWidth && focalLength);
+  EXPECT_DOUBLE_EQ(filmWidth->properties.at(4).AsDouble(), 0.816);
+  const double halfWidthMm = filmWidth->properties.at(4).AsDouble() * 25.4 / 2;
+  const double degrees = 2 * std::atan(halfWidthMm / focalLength->properties.at(4).AsDouble());
+  EXPECT_NEAR(degrees / kRadians, 45.0, 1e-9);
+}
+
 TEST(FbxReadBackMaterials, PolygonsKeepTheirOwnNodesMaterial) {
   TempFolder folder;
   Manager manager;
@@ -204,6 +240,93 @@ TEST(FbxReadBackMaterials, PolygonsKeepTheirOwnNodesMaterial) {
   EXPECT_EQ(facesByMaterial["Blue"], 2u);
   EXPECT_EQ(facesByMaterial["Red"], 1u);
 }
+
+// Where a texture's image lies, as folders below one root, and the relative name it gets.
+struct RelativeTextureCase {
+  const char* name;
+  const char* outputFolder;  // the folder of the written file
+  const char* image;
+  const char* relativeName;
+};
+
+class TextureRelativeName : public ::testing::TestWithParam<RelativeTextureCase> {};
+
+// Readers that resolve the relative name against the folder of the file they read must find the
+// image; the absolute name stays beside it.
+TEST_P(TextureRelativeName, LeadsFromTheFilesFolderToTheImage) {
+  const RelativeTextureCase& c = GetParam();
+  TempFolder folder;
+  const std::filesystem::path image = folder.Path() / c.image;
+  std::filesystem::create_directories(image.parent_path());
+  std::filesystem::create_directories(folder.Path() / c.outputFolder);
+  std::ofstream(image) << "png";
+
+  Manager manager;
+  Scene* scene = manager.CreateScene("");
+  Node* node = manager.Create<Node>("Wall");
+  Mesh* mesh = manager.Create<Mesh>("Wall");
+  node->SetNodeAttribute(mesh);
+  scene->GetRootNode()->AddChild(node);
+  PhongMaterial* brick = manager.Create<PhongMaterial>("Brick");
+  Texture* texture = manager.Create<Texture>("Diffuse Texture");
+  texture->SetFileName(image.string());
+  mesh->InitControlPoints(3);
+  const Double3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::copy(std::begin(points), std::end(points), mesh->GetControlPoints());
+  mesh->CreateLayer();
+  Layer* layer = mesh->GetLayer(0);
+  LayerElementUV* uvs = mesh->CreateElementUV("DiffuseUV");
+  for (const Double3& p : points) uvs->GetDirectArray().Add({p.x, p.y});
+  layer->SetUVs(uvs);
+  LayerElementTexture* textures = mesh->CreateElementTexture("Diffuse Texture");
+  layer->SetDiffuseTextures(textures);
+  layer->SetMaterials(mesh->CreateElementMaterial(""));
+  const int textureIndex = textures->GetDirectArray().Add(texture);
+  mesh->BeginPolygon(node->AddMaterial(brick));
+  for (int corner : {0, 1, 2}) mesh->AddPolygon(corner);
+  mesh->EndPolygon();
+  textures->GetIndexArray().SetAt(0, textureIndex);
+
+  const std::filesystem::path output = folder.Path() / c.outputFolder / "scene.fbx";
+  ASSERT_TRUE(WriteScene(*scene, output.string()));
+  std::vector<Record> records;
+  std::string error;
+  ASSERT_TRUE(ReadBinaryRecords(ReadBytes(output.string()), records, error)) << error;
+  const Record* objects = Find(records, "Objects");
+  ASSERT_NE(objects, nullptr);
+  const Record* textureRecord = Find(*objects, "Texture");
+  const Record* video = Find(*objects, "Video");
+  ASSERT_TRUE(textureRecord && video);
+  EXPECT_EQ(Find(*textureRecord, "FileName")->properties.at(0).AsText(), image.string());
+  EXPECT_EQ(Find(*textureRecord, "RelativeFilename")->properties.at(0).AsText(), c.relativeName);
+  EXPECT_EQ(Find(*video, "Filename")->properties.at(0).AsText(), image.string());
+  EXPECT_EQ(Find(*video, "RelativeFilename")->properties.at(0).AsText(), c.relativeName);
+  EXPECT_NE(Find(*video, "Properties70"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(output.parent_path() / c.relativeName));
+
+  // Assimp hands the relative name on, and finds nothing to warn about in the file.
+  AssimpWarnings warnings;
+  Assimp::Importer importer;
+  const aiScene* read = ReadWithAssimp(importer, output.string());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{kNoShininessWarning});
+  aiString path;
+  ASSERT_EQ(read->mMaterials[read->mMeshes[0]->mMaterialIndex]->GetTexture(aiTextureType_DIFFUSE,
+                                                                             0, &path),
+            aiReturn_SUCCESS);
+  EXPECT_STREQ(path.C_Str(), c.relativeName);
+}
+
+const RelativeTextureCase kRelativeTextureCases[] = {
+    {"BesideTheFile", "out", "out/brick.png", "brick.png"},
+    {"InASubfolder", "out", "out/maps/brick.png", "maps/brick.png"},
+    {"InASiblingFolder", "out", "maps/brick.png", "../maps/brick.png"},
+    // The converter's images lie in the temporary folder, usually far from the output.
+    {"InTheTemporaryFolder", "home/artist/models", "tmp/brick.png", "../../../tmp/brick.png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TextureRelativeName, ::testing::ValuesIn(kRelativeTextureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FbxReadBackNames, NamesAndPathsStayUtf8) {
   TempFolder folder;

@@ -1,5 +1,7 @@
 #include "tests/platform/fbx/fbx_test_support.h"
 
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/LogStream.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
@@ -244,6 +246,28 @@ const aiScene* ReadWithAssimp(Assimp::Importer& importer, const std::string& pat
   EXPECT_NE(scene, nullptr) << "Assimp cannot read " << path << ": " << importer.GetErrorString();
   return scene;
 }
+
+namespace {
+
+class CollectingStream : public Assimp::LogStream {
+ public:
+  explicit CollectingStream(std::vector<std::string>& messages) : messages_(messages) {}
+  void write(const char* message) override { messages_.emplace_back(message); }
+
+ private:
+  std::vector<std::string>& messages_;
+};
+
+}  // namespace
+
+AssimpWarnings::AssimpWarnings() {
+  Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0);
+  // The logger owns the stream and deletes it in kill().
+  Assimp::DefaultLogger::get()->attachStream(new CollectingStream(messages_),
+                                             Assimp::Logger::Warn | Assimp::Logger::Err);
+}
+
+AssimpWarnings::~AssimpWarnings() { Assimp::DefaultLogger::kill(); }
 
 const aiNode* FindNode(const aiNode* root, const std::string& name) {
   return root ? root->FindNode(name.c_str()) : nullptr;

@@ -49,6 +49,26 @@ std::vector<double> Doubles(const Property& array);
 // transform. Fails the test (and answers null) when the importer refuses the file.
 const aiScene* ReadWithAssimp(Assimp::Importer& importer, const std::string& path);
 const aiNode* FindNode(const aiNode* root, const std::string& name);
+
+// What Assimp's validation says of every Phong material: the writer writes no shininess, which it
+// has no value for. Nothing else is expected from a file of ours that holds no marker.
+inline constexpr const char* kNoShininessWarning =
+    "Warn,  T0: Validation warning: A specular shading model is specified but there is no "
+    "AI_MATKEY_SHININESS key\n";
+
+// Collects the warnings and errors that Assimp logs while it lives. Assimp's logger is global: one
+// collector at a time.
+class AssimpWarnings {
+ public:
+  AssimpWarnings();
+  ~AssimpWarnings();
+  AssimpWarnings(const AssimpWarnings&) = delete;
+  AssimpWarnings& operator=(const AssimpWarnings&) = delete;
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
+};
 // The node's transform relative to the scene root.
 aiMatrix4x4 WorldMatrix(const aiNode* node);
 
