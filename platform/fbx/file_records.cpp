@@ -246,6 +246,8 @@ Record GeometryRecord(const MeshContent& m) {
   return r;
 }
 
+constexpr double kPhongShininessExponent = 20.0;
+
 Record MaterialRecord(const PhongMaterial& material) {
   Record r("Material");
   r.Add(Property::Int64(material.GetUniqueId()))
@@ -261,6 +263,9 @@ Record MaterialRecord(const PhongMaterial& material) {
   p.Vector("DiffuseColor", "Color", "", "A", material.GetDiffuseColor());
   p.Vector("SpecularColor", "Color", "", "A", material.GetSpecularColor());
   p.Number("TransparencyFactor", "Number", "", "A", material.GetTransparencyFactor());
+  // The exponent a Phong surface has when nothing sets it. Written out so that readers without a
+  // default of their own (Assimp warns) see the same highlight as those with one.
+  p.Number("ShininessExponent", "Number", "", "A", kPhongShininessExponent);
   p.UserProperties(material);
   return r;
 }

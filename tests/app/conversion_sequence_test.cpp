@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -384,7 +385,9 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
   EXPECT_EQ(diffuse, aiColor3D(0, 0, 1));
   aiString file;
   ASSERT_EQ(material->GetTexture(aiTextureType_DIFFUSE, 0, &file), aiReturn_SUCCESS);
-  EXPECT_EQ(std::string(file.C_Str()), texture);
+  // Assimp hands on the name relative to the FBX file's folder.
+  const QString found = QDir::cleanPath(QFileInfo(output).absoluteDir().filePath(QString::fromUtf8(file.C_Str())));
+  EXPECT_EQ(found.toStdString(), QDir::cleanPath(QString::fromStdString(texture)).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, HostileTextureName, ::testing::ValuesIn(kHostileTextures),

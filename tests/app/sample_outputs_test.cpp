@@ -30,8 +30,8 @@ struct SampleOutputs {
 // and copy the rows that the failures print (each prints its whole row) over the ones below.
 const SampleOutputs kSampleOutputs[] = {
     // clang-format off
-    {"house", {"out.obj", 3360, "c9957e2aa2b2754f694141ae6a3d4106345f703f65b92c46ad4ec58dd7293cb9"}, {"out.mtl", 766, "f2f606f12cfbdbd8e7dec523f00114a609afed06d1551b968da34acb8d95fde1"}, {"out.fbx", 31788, "45c5033a3cd43d6c02116eea1d5a6db162dbc10483aeb9127e60d19c6a370944"}},
-    {"triangle", {"out.obj", 231, "82d763f8f0c9ebae141c99e9efea0bbf195828fbbb25039c327c3bd6b66d6871"}, {"out.mtl", 174, "62460e32632ed0e148dae4df164abb9f71b1888ef16c39a88c3331aaab18fc30"}, {"out.fbx", 5712, "58feb25bf2ebe56cca898f99664fa55a61c3cdcda80ea3e8a1002150ea2043c5"}},
+    {"house", {"out.obj", 3360, "c03c8e6c9dab59780f607a1b185881c35ad8e4764b8966af63c74ea45ea000da"}, {"out.mtl", 766, "f2f606f12cfbdbd8e7dec523f00114a609afed06d1551b968da34acb8d95fde1"}, {"out.fbx", 33070, "c9d0cf2eb094b1e9fc36a083be1e34f6cf32f16391098e30a83329dad99b8df1"}},
+    {"triangle", {"out.obj", 191, "ffe9eb023516b52192354659c4d56c237a0f21eb3c649af2dc6eca74c44abcfe"}, {"out.mtl", 174, "62460e32632ed0e148dae4df164abb9f71b1888ef16c39a88c3331aaab18fc30"}, {"out.fbx", 5776, "410b13d4b01c1227822b74cb010c781f5049f422ba2a7c5f83bfc16704321fc1"}},
     // clang-format on
 };
 

@@ -59,7 +59,7 @@ TEST(ExportMaterials, PhongColoursTransparencyOpacityAndTextureReachTheReader) {
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);
   ASSERT_NE(scene, nullptr);
-  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{FbxTesting::kNoShininessWarning});
+  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
   const aiMaterial* material = scene->mMaterials[scene->mMeshes[0]->mMaterialIndex];
   aiString name;
   material->Get(AI_MATKEY_NAME, name);

@@ -309,7 +309,7 @@ TEST_P(TextureRelativeName, LeadsFromTheFilesFolderToTheImage) {
   Assimp::Importer importer;
   const aiScene* read = ReadWithAssimp(importer, output.string());
   ASSERT_NE(read, nullptr);
-  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{kNoShininessWarning});
+  EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
   aiString path;
   ASSERT_EQ(read->mMaterials[read->mMeshes[0]->mMaterialIndex]->GetTexture(aiTextureType_DIFFUSE,
                                                                              0, &path),

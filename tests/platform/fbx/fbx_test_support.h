@@ -50,12 +50,6 @@ std::vector<double> Doubles(const Property& array);
 const aiScene* ReadWithAssimp(Assimp::Importer& importer, const std::string& path);
 const aiNode* FindNode(const aiNode* root, const std::string& name);
 
-// What Assimp's validation says of every Phong material: the writer writes no shininess, which it
-// has no value for. Nothing else is expected from a file of ours that holds no marker.
-inline constexpr const char* kNoShininessWarning =
-    "Warn,  T0: Validation warning: A specular shading model is specified but there is no "
-    "AI_MATKEY_SHININESS key\n";
-
 // Collects the warnings and errors that Assimp logs while it lives. Assimp's logger is global: one
 // collector at a time.
 class AssimpWarnings {
