@@ -102,8 +102,8 @@ std::vector<std::u16string> Rows(QWidget* dialog) {
   auto* list = dialog->findChild<QListWidget*>(QStringLiteral("listWidget"));
   for (int row = 0; list && row < list->count(); ++row) {
     const QListWidgetItem* item = list->item(row);
-    rows.push_back((item->checkState() == Qt::Checked ? QString() : QStringLiteral("-")).toStdU16String() +
-                   item->text().toStdU16String());
+    std::u16string text = item->checkState() == Qt::Checked ? std::u16string() : std::u16string(u"-");
+    rows.push_back(text.append(item->text().toStdU16String()));
   }
   return rows;
 }

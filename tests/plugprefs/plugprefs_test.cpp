@@ -39,11 +39,11 @@ TEST_F(Plugprefs, AppendsTheCommandOnALineOfItsOwnWithNoLineBreakAfterIt) {
   const ProgramResult first = Run({Mel(), QStringLiteral("myPlugin")});
   ASSERT_TRUE(first.finished);
   EXPECT_EQ(first.exitCode, 0) << first.Diagnostics();
-  EXPECT_EQ(ReadFile(Mel()), "\n" + std::string(kMyPluginCommand));
+  EXPECT_EQ(ReadFile(Mel()), std::string("\n").append(kMyPluginCommand));
 
   const ProgramResult second = Run({Mel(), QStringLiteral("myPlugin"), QStringLiteral("ignored")});
   EXPECT_EQ(second.exitCode, 0) << second.Diagnostics();
-  EXPECT_EQ(ReadFile(Mel()), "\n" + std::string(kMyPluginCommand) + "\n" + kMyPluginCommand);
+  EXPECT_EQ(ReadFile(Mel()), std::string("\n").append(kMyPluginCommand).append("\n").append(kMyPluginCommand));
   EXPECT_TRUE(first.standardOutput.isEmpty() && first.standardError.isEmpty()) << first.Diagnostics();
 }
 
@@ -222,7 +222,7 @@ TEST_P(PluginName, ReadsBackAsItselfInBothLiterals) {
   EXPECT_EQ(run.exitCode, 0) << run.Diagnostics();
   const std::optional<std::string> text = ReadFile(Mel());
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(*text, "\n" + std::string(c.command));
+  EXPECT_EQ(*text, std::string("\n").append(c.command));
 
   const std::optional<std::vector<std::string>> arguments = DeferredAutoLoadArguments(text->substr(1));
   ASSERT_TRUE(arguments.has_value()) << *text;

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogicalLines, LongLinesAreReadWhole) {
   std::string face = "f";
-  for (int i = 1; i <= 3000; ++i) face += " " + std::to_string(i);
+  for (int i = 1; i <= 3000; ++i) face.append(" ").append(std::to_string(i));
   const std::string text = face + "\n";
   CTavrinTextLineReader physical(text);
   CTavrinObjLineReader reader(physical);

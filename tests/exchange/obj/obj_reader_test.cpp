@@ -150,8 +150,8 @@ TEST_F(ObjReader, CubeNormalsPerCornerOrPerSide) {
     perCorner += "f";
     perSide += "f";
     for (int c : sides[s]) {
-      perCorner += " " + std::to_string(c) + "//" + std::to_string(c);
-      perSide += " " + std::to_string(c) + "//" + std::to_string(s + 1);
+      perCorner.append(" ").append(std::to_string(c)).append("//").append(std::to_string(c));
+      perSide.append(" ").append(std::to_string(c)).append("//").append(std::to_string(s + 1));
     }
     perCorner += "\n";
     perSide += "\n";

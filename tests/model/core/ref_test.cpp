@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 #include "model/core/behavior.h"
@@ -97,10 +98,12 @@ TEST(CTavrinRef, ReplacingTheTargetMovesTheReference) {
 TEST(CTavrinReferencedDeathTest, ReleasingAnObjectNobodyHoldsIsAsserted) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   int alive = 0;
-  Counted unheld(&alive);
-  Counted* holder = &unheld;
+  // On the heap: a build without asserts runs the release itself, and must not see a stack object
+  // handed to a release that could delete it.
+  const std::unique_ptr<Counted> unheld(new Counted(&alive));
+  Counted* holder = unheld.get();
   EXPECT_DEBUG_DEATH(CTavrinReferenced::ReleaseReference(holder), "ReleaseReference without a reference");
-  EXPECT_EQ(holder, &unheld);
+  EXPECT_EQ(holder, unheld.get());
 }
 
 }  // namespace

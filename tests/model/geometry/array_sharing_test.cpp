@@ -31,10 +31,10 @@ std::string Faces(const CTavrin3DObject* object) {
   std::string text;
   for (unsigned i = 0; i < polygons->GetSize(); ++i) {
     for (int index : polygons->GetPolygon(i)->indices) {
-      text += "(" + Vector(geometry->GetVerticesTable(), index) + " / " + Vector(geometry->GetNormalsTable(), index);
+      text.append("(").append(Vector(geometry->GetVerticesTable(), index)).append(" / ").append(Vector(geometry->GetNormalsTable(), index));
       if (coordinates) {
         const CTavrinTextureCoordinate uv = coordinates->GetTextureCoordinate(static_cast<unsigned>(index));
-        text += " / " + std::to_string(uv.u) + " " + std::to_string(uv.v);
+        text.append(" / ").append(std::to_string(uv.u)).append(" ").append(std::to_string(uv.v));
       }
       text += ") ";
     }

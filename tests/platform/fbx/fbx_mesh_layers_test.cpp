@@ -62,7 +62,7 @@ Scene* BuildCaseScene(Manager& manager, const MeshLayerCase& c) {
   node->SetNodeAttribute(mesh);
   scene->GetRootNode()->AddChild(node);
   for (int i = 0; i < c.nodeMaterials; ++i) {
-    node->AddMaterial(manager.Create<PhongMaterial>("M" + std::to_string(i)));
+    node->AddMaterial(manager.Create<PhongMaterial>(std::string("M").append(std::to_string(i))));
   }
   mesh->InitControlPoints(c.controlPoints);
   for (int i = 0; i < c.controlPoints; ++i) mesh->GetControlPoints()[i] = {double(i), i * 0.5, 1};
@@ -77,7 +77,7 @@ Scene* BuildCaseScene(Manager& manager, const MeshLayerCase& c) {
   LayerElementTexture* textures = mesh->CreateElementTexture("Diffuse Texture");
   for (int i = 0; i < c.textures; ++i) {
     Texture* texture = manager.Create<Texture>("Diffuse Texture");
-    texture->SetFileName("t" + std::to_string(i) + ".png");
+    texture->SetFileName(std::string("t").append(std::to_string(i)).append(".png"));
     textures->GetDirectArray().Add(texture);
   }
   layer->SetDiffuseTextures(textures);
