@@ -22,9 +22,14 @@ function(tavrin_library name)
 endfunction()
 
 # One GoogleTest binary per test folder, each test case run by CTest in its own process.
+# EXCLUDE names files and subfolders (relative to the folder) that belong to other targets: a test
+# folder of its own, the test library of a helper that other test binaries share.
 function(tavrin_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(_skip IN LISTS ARG_EXCLUDE)
+    list(FILTER _sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_skip}(/|$)")
+  endforeach()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES

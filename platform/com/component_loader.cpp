@@ -31,6 +31,8 @@ std::vector<std::string> SketchUpReaderLibraryCandidates(const std::string& exec
     candidates.push_back(executablePath.substr(0, slash + 1) + kSketchUpReaderLibraryName);
   }
   candidates.emplace_back(kSketchUpReaderLibraryName);
+  // Given by the build that made the component (components/sketchup_reader/CMakeLists.txt); the fuzz
+  // build makes none.
 #ifdef TAVRIN_SKETCHUP_READER_BUILD_PATH
   candidates.emplace_back(TAVRIN_SKETCHUP_READER_BUILD_PATH);
 #endif

@@ -88,27 +88,27 @@ class Parser {
     char code = 0;
     if (!Read(code)) return false;
     switch (code) {
-      case 'Y': { std::int16_t v; if (!Read(v)) return false; r.Add(Property::Int16(v)); return true; }
+      case 'Y': { std::int16_t v = 0; if (!Read(v)) return false; r.Add(Property::Int16(v)); return true; }
       case 'C': {
-        std::uint8_t v;
+        std::uint8_t v = 0;
         if (!Read(v)) return false;
         if (v > 1) return Fail("bool property not 0 or 1");
         r.Add(Property::Bool(v != 0));
         return true;
       }
-      case 'I': { std::int32_t v; if (!Read(v)) return false; r.Add(Property::Int32(v)); return true; }
-      case 'F': { float v; if (!Read(v)) return false; r.Add(Property::Float(v)); return true; }
-      case 'D': { double v; if (!Read(v)) return false; r.Add(Property::Double(v)); return true; }
-      case 'L': { std::int64_t v; if (!Read(v)) return false; r.Add(Property::Int64(v)); return true; }
+      case 'I': { std::int32_t v = 0; if (!Read(v)) return false; r.Add(Property::Int32(v)); return true; }
+      case 'F': { float v = 0; if (!Read(v)) return false; r.Add(Property::Float(v)); return true; }
+      case 'D': { double v = 0; if (!Read(v)) return false; r.Add(Property::Double(v)); return true; }
+      case 'L': { std::int64_t v = 0; if (!Read(v)) return false; r.Add(Property::Int64(v)); return true; }
       case 'S': case 'R': {
-        std::uint32_t size;
+        std::uint32_t size = 0;
         std::string text;
         if (!Read(size) || !ReadText(size, text)) return false;
         r.Add(code == 'S' ? Property::String(text) : Property::Raw(text));
         return true;
       }
       case 'd': case 'i': {
-        std::uint32_t count, encoding, length;
+        std::uint32_t count = 0, encoding = 0, length = 0;
         if (!Read(count) || !Read(encoding) || !Read(length)) return false;
         if (encoding != 0) return Fail("compressed array");
         const std::size_t element = code == 'd' ? 8 : 4;
@@ -132,8 +132,8 @@ class Parser {
 
   bool ParseRecord(Record& r, bool& isNull) {
     const std::size_t start = pos_;
-    std::uint32_t end, count, listLength;
-    std::uint8_t nameLength;
+    std::uint32_t end = 0, count = 0, listLength = 0;
+    std::uint8_t nameLength = 0;
     if (!Read(end) || !Read(count) || !Read(listLength) || !Read(nameLength)) return false;
     if (end == 0 && count == 0 && listLength == 0 && nameLength == 0) {
       isNull = true;
