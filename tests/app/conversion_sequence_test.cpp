@@ -20,6 +20,7 @@
 #include "exchange/sketchup/sketchup_reader.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -205,7 +206,7 @@ const OptionsCase kOptionsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, ConversionWithOptions, ::testing::ValuesIn(kOptionsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(ConversionSequence, UnwritableObjStopsBeforeTheReadBackWithOneWarning) {
   // The folder of the output is a regular file: nothing can be written below it.
@@ -302,7 +303,7 @@ TEST_P(OutputNamingTheModel, IsRefusedBeforeAnythingIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputNamingTheModel, ::testing::ValuesIn(kSameFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // Texture names of the model that would break the MTL line naming them: the image is written under
 // the name with its control characters and trailing blanks made '_', the MTL and FBX files name that
@@ -377,7 +378,7 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, HostileTextureName, ::testing::ValuesIn(kHostileTextures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};
 
@@ -419,7 +420,7 @@ TEST_P(RefusedOutputPath, EndsBeforeAnyDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, RefusedOutputPath, ::testing::ValuesIn(kRefusedOutputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

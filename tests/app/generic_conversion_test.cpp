@@ -13,6 +13,7 @@
 #include "exchange/obj_rendering_info.h"
 #include "model/core/document.h"
 #include "model/scene/object_3d.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/test_dialog_driver.h"
@@ -166,7 +167,7 @@ TEST(GenericConversionFailure, FailedExportConvertsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, GenericConversion, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"LinkToACharacterDevice", Kind::kCharacterDevice, false},
                       ProbeCase{"Missing", Kind::kMissing, false},
                       ProbeCase{"DanglingLink", Kind::kDanglingLink, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(FileProbeEmpty, EmptyPathIsNoFile) { EXPECT_FALSE(CanOpenRegularFileForReading("")); }
 
