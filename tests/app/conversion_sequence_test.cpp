@@ -21,6 +21,7 @@
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/command_line.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -54,17 +55,6 @@ class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
   }
   std::vector<std::u16string> imported;
   double roofHeight = 2;
-};
-
-// Run takes argv as the program gets it: writable texts.
-struct CommandLine {
-  explicit CommandLine(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-    for (std::string& text : texts) pointers.push_back(text.data());
-  }
-  int argc() const { return static_cast<int>(pointers.size()); }
-  char** argv() { return pointers.data(); }
-  std::vector<std::string> texts;
-  std::vector<char*> pointers;
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -107,7 +97,7 @@ class ConversionSequence : public ::testing::Test {
       shown = DescribeModal(modal);
       EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
     });
-    CommandLine command({"skpconvert", "0", output.toStdString()});
+    Testing::CommandLine command({"skpconvert", "0", output.toStdString()});
     const int exitCode = plugin_.Run(command.argc(), command.argv(), CTavrinString());
     EXPECT_EQ(driver.PendingSteps(), 0);
     EXPECT_EQ(plugin_.imported, imports ? std::vector<std::u16string>{model_.toStdU16String()}
@@ -346,7 +336,7 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
     EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
   });
   const QString output = folder.filePath(QStringLiteral("out.fbx"));
-  CommandLine command({"skpconvert", "0", output.toStdString()});
+  Testing::CommandLine command({"skpconvert", "0", output.toStdString()});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), 0);
   EXPECT_EQ(driver.PendingSteps(), 0);
 
@@ -414,7 +404,7 @@ class RefusedOutputPath : public ::testing::TestWithParam<OutputPathCase> {};
 TEST_P(RefusedOutputPath, EndsBeforeAnyDialog) {
   BuiltModelPlugin plugin;
   TestDialogDriver driver;  // any modal fails the test
-  CommandLine command({"skpconvert", "0", GetParam().output});
+  Testing::CommandLine command({"skpconvert", "0", GetParam().output});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
   EXPECT_TRUE(plugin.imported.empty());
 }

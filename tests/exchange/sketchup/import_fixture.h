@@ -10,6 +10,7 @@
 
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
+#include "tests/support/fresh_process.h"
 
 namespace Tavrin {
 class CTavrin3DObject;
@@ -56,17 +57,5 @@ std::vector<CTavrinMaterial*> MaterialsOf(const CTavrinDocument* document);
 std::string NameOf(CTavrinEntity* entity);
 // The diffuse texture name of a material's general material ("" when none).
 std::string TextureOf(const CTavrinMaterial* material);
-
-// Runs `checks` in a new run of this test binary, so that nothing loaded the component before.
-template <class Checks>
-void InFreshProcess(Checks checks) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        checks();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
 
 }  // namespace Tavrin::Testing
