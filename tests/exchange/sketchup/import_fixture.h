@@ -11,6 +11,7 @@
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin {
 class CTavrin3DObject;
@@ -45,6 +46,7 @@ class SketchUpImportTest : public ::testing::Test {
   void WriteImage(const std::string& name) const;
 
  private:
+  TemporaryFolder temporary_{"tavrin-import"};
   std::string folder_;
   std::string previousFolder_;
 };
