@@ -19,13 +19,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench/grid_models.h"
 #include "bench/heap_tracker.h"
 #include "exchange/fbx/fbx_writer.h"
 #include "exchange/obj/obj_reader.h"
@@ -39,11 +39,6 @@ namespace {
 
 using namespace Tavrin;
 using Clock = std::chrono::steady_clock;
-
-void AppendNumber(std::string& out, double value) {
-  char buffer[32];
-  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 double PeakMiB() {
   rusage usage{};
@@ -59,33 +54,7 @@ class ConversionFiles {
     char pattern[] = "/tmp/tavrin-conversion-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
     folder_ = std::string(pattern) + "/";
-    std::ofstream(folder_ + "grid.png", std::ios::binary) << "image";
-    std::string points, uvq, normals, polygons;
-    for (int y = 0; y < n; ++y) {
-      for (int x = 0; x < n; ++x) {
-        const char* comma = x + y > 0 ? "," : "";
-        points += comma, points += '[', AppendNumber(points, x * 0.1), points += ',', AppendNumber(points, y * 0.1);
-        points += ',', AppendNumber(points, ((x * 7 + y * 13) % 17) * 0.01), points += ']';
-        uvq += comma, uvq += '[', AppendNumber(uvq, static_cast<double>(x) / n), uvq += ',';
-        AppendNumber(uvq, static_cast<double>(y) / n), uvq += ']';
-        normals += comma, normals += "[0,0,1]";
-      }
-    }
-    for (int y = 0; y + 1 < n; ++y) {
-      for (int x = 0; x + 1 < n; ++x) {
-        const int a = y * n + x + 1, b = a + 1, c = a + n, d = c + 1;
-        for (const std::array<int, 3>& t : {std::array<int, 3>{a, b, d}, std::array<int, 3>{a, d, c}}) {
-          polygons += triangles_ > 0 ? ",[" : "[";
-          for (int k = 0; k < 3; ++k) polygons += k > 0 ? "," : "", polygons += std::to_string(t[k]);
-          polygons += ']';
-          ++triangles_;
-        }
-      }
-    }
-    std::ofstream(folder_ + "grid.skp", std::ios::binary)
-        << R"({"materials": [{"name": "Grid", "texture": {"name": "grid.tga", "image": "grid.png"}}],)"
-        << R"( "entities": {"faces": [{"front": "Grid", "points": [)" << points << "], \"normals\": [" << normals
-        << "], \"front_uvq\": [" << uvq << "], \"polygons\": [" << polygons << "]}]}}";
+    triangles_ = Bench::WriteGridDescription(folder_, n);
   }
   ConversionFiles(const ConversionFiles&) = delete;
   ConversionFiles& operator=(const ConversionFiles&) = delete;

@@ -12,7 +12,7 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,29 +25,24 @@
 #include "model/materials/material.h"
 #include "model/scene/object_3d.h"
 
+#include "bench/grid_models.h"
 #include "bench/heap_tracker.h"
 
 namespace {
 
 using namespace Tavrin;
 
-constexpr int kSide = 708;  // 708 x 708 points: 999,698 triangles
+using Bench::kTerrainSide;
+using Bench::kTerrainTriangles;
+using Bench::TerrainCorner;
+using Bench::TerrainHeight;
+using Bench::TerrainTextureCoordinate;
 
-double Height(int x, int y) { return 0.1 * std::sin(x * 0.05) * std::cos(y * 0.05); }
+// The terrain normal as the Assimp mesh holds it; our document is given the same rounded values.
 aiVector3D Normal(int x, int y) {
-  return aiVector3D(ai_real(-0.1 * std::cos(x * 0.05)), ai_real(0.1 * std::sin(y * 0.05)), 1);
+  const std::array<double, 3> n = Bench::TerrainNormal(x, y);
+  return aiVector3D(ai_real(n[0]), ai_real(n[1]), ai_real(n[2]));
 }
-
-// Corner k of triangle t of the grid.
-int Corner(int t, int k) {
-  const int square = t / 2, x = square % (kSide - 1), y = square / (kSide - 1);
-  const int a = y * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
-  static const int kFirst[3] = {0, 1, 3}, kSecond[3] = {0, 3, 2};
-  const int corners[4] = {a, b, c, d};
-  return corners[(t % 2 == 0 ? kFirst : kSecond)[k]];
-}
-
-constexpr int kTriangles = 2 * (kSide - 1) * (kSide - 1);
 
 CTavrinDocument* TheDocument() {
   static CTavrinDocument* document = [] {
@@ -55,16 +50,18 @@ CTavrinDocument* TheDocument() {
     auto* vertices = CTavrinVerticiesTable::Create(d);
     auto* normals = CTavrinVerticiesNormalsTable::Create(d);
     auto* coordinates = CTavrinTextureCoordinatesTable::Create(d);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        vertices->AddVertex(x, y, Height(x, y));
+    for (int y = 0; y < kTerrainSide; ++y) {
+      for (int x = 0; x < kTerrainSide; ++x) {
+        vertices->AddVertex(x, y, TerrainHeight(x, y));
         const aiVector3D n = Normal(x, y);
         normals->AddVertex(n.x, n.y, n.z);
-        coordinates->AddTextureCoordinate(x / double(kSide - 1), y / double(kSide - 1));
+        coordinates->AddTextureCoordinate(TerrainTextureCoordinate(x), TerrainTextureCoordinate(y));
       }
     }
     auto* polygons = CTavrinPolygonsTable::Create(d);
-    for (int t = 0; t < kTriangles; ++t) polygons->AddTriangle(Corner(t, 0), Corner(t, 1), Corner(t, 2), false, 0, 0);
+    for (int t = 0; t < kTerrainTriangles; ++t) {
+      polygons->AddTriangle(TerrainCorner(t, 0), TerrainCorner(t, 1), TerrainCorner(t, 2), false, 0, 0);
+    }
     auto* geometry = CTavrinGeometry::Create(d);
     geometry->SetVerticesTable(vertices);
     geometry->SetNormalsTable(normals);
@@ -122,26 +119,27 @@ void BM_AssimpFbxExporter(benchmark::State& state) {
   scene.mMaterials = new aiMaterial*[1]{material};
   auto* mesh = new aiMesh();
   mesh->mName = aiString("Terrain");
-  const unsigned count = kSide * kSide;
+  const unsigned count = kTerrainSide * kTerrainSide;
   mesh->mNumVertices = count;
   mesh->mVertices = new aiVector3D[count];
   mesh->mNormals = new aiVector3D[count];
   mesh->mTextureCoords[0] = new aiVector3D[count];
   mesh->mNumUVComponents[0] = 2;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const unsigned i = unsigned(y * kSide + x);
-      mesh->mVertices[i] = aiVector3D(ai_real(x), ai_real(y), ai_real(Height(x, y)));
+  for (int y = 0; y < kTerrainSide; ++y) {
+    for (int x = 0; x < kTerrainSide; ++x) {
+      const unsigned i = unsigned(y * kTerrainSide + x);
+      mesh->mVertices[i] = aiVector3D(ai_real(x), ai_real(y), ai_real(TerrainHeight(x, y)));
       mesh->mNormals[i] = Normal(x, y);
-      mesh->mTextureCoords[0][i] = aiVector3D(ai_real(x / double(kSide - 1)), ai_real(y / double(kSide - 1)), 0);
+      mesh->mTextureCoords[0][i] =
+          aiVector3D(ai_real(TerrainTextureCoordinate(x)), ai_real(TerrainTextureCoordinate(y)), 0);
     }
   }
-  mesh->mNumFaces = kTriangles;
-  mesh->mFaces = new aiFace[kTriangles];
-  for (int t = 0; t < kTriangles; ++t) {
+  mesh->mNumFaces = kTerrainTriangles;
+  mesh->mFaces = new aiFace[kTerrainTriangles];
+  for (int t = 0; t < kTerrainTriangles; ++t) {
     mesh->mFaces[t].mNumIndices = 3;
     mesh->mFaces[t].mIndices = new unsigned[3];
-    for (int k = 0; k < 3; ++k) mesh->mFaces[t].mIndices[k] = unsigned(Corner(t, k));
+    for (int k = 0; k < 3; ++k) mesh->mFaces[t].mIndices[k] = unsigned(TerrainCorner(t, k));
   }
   mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
   scene.mNumMeshes = 1;

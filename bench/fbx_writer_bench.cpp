@@ -4,24 +4,25 @@
 //
 // Counters: peak_heap_MB is the largest amount of heap memory allocated through operator new
 // during one write, above what was allocated before it; file_MB the size of the file written.
-// Build a release tree and run build/bench/bench_fbx_writer_bench.
+// Build a release tree and run build/bench/bench_fbx_writer.
 
 #include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/fbx/fbx.h"
 
+#include "bench/grid_models.h"
 #include "bench/heap_tracker.h"
 
 namespace {
 
 namespace Fbx = Tavrin::Platform::Fbx;
-
-constexpr int kSide = 708;  // 708 x 708 points: 999,698 triangles
+namespace Bench = Tavrin::Bench;
 
 struct Grid {
   std::vector<Fbx::Double3> points, normals;
@@ -32,19 +33,16 @@ struct Grid {
 const Grid& TheGrid() {
   static const Grid grid = [] {
     Grid g;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        const double h = 0.1 * std::sin(x * 0.05) * std::cos(y * 0.05);
-        g.points.push_back({double(x), double(y), h});
-        g.normals.push_back({-0.1 * std::cos(x * 0.05), 0.1 * std::sin(y * 0.05), 1.0});
-        g.uvs.push_back({x / double(kSide - 1), y / double(kSide - 1)});
+    for (int y = 0; y < Bench::kTerrainSide; ++y) {
+      for (int x = 0; x < Bench::kTerrainSide; ++x) {
+        g.points.push_back({double(x), double(y), Bench::TerrainHeight(x, y)});
+        const std::array<double, 3> n = Bench::TerrainNormal(x, y);
+        g.normals.push_back({n[0], n[1], n[2]});
+        g.uvs.push_back({Bench::TerrainTextureCoordinate(x), Bench::TerrainTextureCoordinate(y)});
       }
     }
-    for (int y = 0; y + 1 < kSide; ++y) {
-      for (int x = 0; x + 1 < kSide; ++x) {
-        const int a = y * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
-        g.triangles.insert(g.triangles.end(), {a, b, d, a, d, c});
-      }
+    for (int t = 0; t < Bench::kTerrainTriangles; ++t) {
+      for (int k = 0; k < 3; ++k) g.triangles.push_back(Bench::TerrainCorner(t, k));
     }
     return g;
   }();

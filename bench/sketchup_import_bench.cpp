@@ -13,25 +13,19 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <array>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "bench/grid_models.h"
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
 
 namespace {
 
 using namespace Tavrin;
-
-void AppendNumber(std::string& out, double value) {
-  char buffer[32];
-  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 // grid.skp and grid.obj of an n x n point grid (2 (n - 1)^2 triangles) with its texture image.
 class GridFiles {
@@ -40,42 +34,8 @@ class GridFiles {
     char pattern[] = "/tmp/tavrin-import-grid-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
     folder_ = std::string(pattern) + "/";
-    std::ofstream(folder_ + "grid.png", std::ios::binary) << "image";
-    std::string points, uvq, normals, polygons, obj;
-    for (int y = 0; y < n; ++y) {
-      for (int x = 0; x < n; ++x) {
-        const double px = x * 0.1, py = y * 0.1, pz = ((x * 7 + y * 13) % 17) * 0.01;
-        const double u = static_cast<double>(x) / n, v = static_cast<double>(y) / n;
-        const char* comma = x + y > 0 ? "," : "";
-        points += comma, points += '[', AppendNumber(points, px), points += ',', AppendNumber(points, py);
-        points += ',', AppendNumber(points, pz), points += ']';
-        uvq += comma, uvq += '[', AppendNumber(uvq, u), uvq += ',', AppendNumber(uvq, v), uvq += ']';
-        normals += comma, normals += "[0,0,1]";
-        obj += "v ", AppendNumber(obj, px), obj += ' ', AppendNumber(obj, py), obj += ' ', AppendNumber(obj, pz);
-        obj += "\nvt ", AppendNumber(obj, u), obj += ' ', AppendNumber(obj, v), obj += "\nvn 0 0 1\n";
-      }
-    }
-    for (int y = 0; y + 1 < n; ++y) {
-      for (int x = 0; x + 1 < n; ++x) {
-        const int a = y * n + x + 1, b = a + 1, c = a + n, d = c + 1;
-        for (const std::array<int, 3>& t : {std::array<int, 3>{a, b, d}, std::array<int, 3>{a, d, c}}) {
-          polygons += triangles_ > 0 ? ",[" : "[";
-          obj += 'f';
-          for (int k = 0; k < 3; ++k) {
-            const std::string index = std::to_string(t[k]);
-            polygons += k > 0 ? "," : "", polygons += index;
-            obj += ' ', obj += index, obj += '/', obj += index, obj += '/', obj += index;
-          }
-          polygons += ']';
-          obj += '\n';
-          ++triangles_;
-        }
-      }
-    }
-    std::ofstream(folder_ + "grid.skp", std::ios::binary)
-        << R"({"materials": [{"name": "Grid", "texture": {"name": "grid.tga", "image": "grid.png"}}],)"
-        << R"( "entities": {"faces": [{"front": "Grid", "points": [)" << points << "], \"normals\": [" << normals
-        << "], \"front_uvq\": [" << uvq << "], \"polygons\": [" << polygons << "]}]}}";
+    std::string obj;
+    triangles_ = Bench::WriteGridDescription(folder_, n, &obj);
     std::ofstream(folder_ + "grid.obj", std::ios::binary) << obj;
   }
   ~GridFiles() { std::filesystem::remove_all(folder_); }

@@ -2,7 +2,7 @@
 // million triangles, and reading every point, normal, coordinate and corner through the interfaces
 // as the import does; beside it Assimp reading the same triangles from an OBJ file.
 //
-// Run by hand: build/bench/bench_sketchup_reader_bench (a release build gives the figures that count).
+// Run by hand: build/bench/bench_sketchup_reader (a release build gives the figures that count).
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

@@ -14,6 +14,7 @@
 #include "app/cameras_manager_gui.h"
 #include "model/cameras_lights/camera.h"
 #include "model/core/document.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -220,7 +221,7 @@ TEST_P(CamerasManager, HandsBackTheChoice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, CamerasManager, ::testing::ValuesIn(kManager),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(CamerasManagerDialog, ANewListReplacesTheOldOneWithoutItsNullEntries) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

@@ -24,6 +24,8 @@
 #include "model/scene/transform.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
+#include "tests/support/command_line.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -67,17 +69,6 @@ class BuiltModelPlugin : public CTavrinPluginSketchupIntoMaya {
   double roofHeight = 2;
 };
 
-// Run takes argv as the program gets it: writable texts.
-struct CommandLine {
-  explicit CommandLine(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-    for (std::string& text : texts) pointers.push_back(text.data());
-  }
-  int argc() const { return static_cast<int>(pointers.size()); }
-  char** argv() { return pointers.data(); }
-  std::vector<std::string> texts;
-  std::vector<char*> pointers;
-};
-
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -118,7 +109,7 @@ class ConversionSequence : public ::testing::Test {
       shown = DescribeModal(modal);
       EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
     });
-    CommandLine command({"skpconvert", "0", output.toStdString()});
+    Testing::CommandLine command({"skpconvert", "0", output.toStdString()});
     const int exitCode = plugin_.Run(command.argc(), command.argv(), CTavrinString());
     EXPECT_EQ(driver.PendingSteps(), 0);
     EXPECT_EQ(plugin_.imported, imports ? std::vector<std::u16string>{model_.toStdU16String()}
@@ -217,7 +208,7 @@ const OptionsCase kOptionsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, ConversionWithOptions, ::testing::ValuesIn(kOptionsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(ConversionSequence, UnwritableObjStopsBeforeTheReadBackWithOneWarning) {
   // The folder of the output is a regular file: nothing can be written below it.
@@ -314,7 +305,7 @@ TEST_P(OutputNamingTheModel, IsRefusedBeforeAnythingIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputNamingTheModel, ::testing::ValuesIn(kSameFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // Texture names of the model that would break the MTL line naming them: the image is written under
 // the name with its control characters and trailing blanks made '_', the MTL and FBX files name that
@@ -357,7 +348,7 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
     EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
   });
   const QString output = folder.filePath(QStringLiteral("out.fbx"));
-  CommandLine command({"skpconvert", "0", output.toStdString()});
+  Testing::CommandLine command({"skpconvert", "0", output.toStdString()});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), 0);
   EXPECT_EQ(driver.PendingSteps(), 0);
 
@@ -391,7 +382,7 @@ TEST_P(HostileTextureName, KeepsTheTextureAndInjectsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, HostileTextureName, ::testing::ValuesIn(kHostileTextures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A model of cameras alone has nothing else to centre: the export moves its cameras' box to the
 // origin, as it did for every model.
@@ -445,13 +436,13 @@ class RefusedOutputPath : public ::testing::TestWithParam<OutputPathCase> {};
 TEST_P(RefusedOutputPath, EndsBeforeAnyDialog) {
   BuiltModelPlugin plugin;
   TestDialogDriver driver;  // any modal fails the test
-  CommandLine command({"skpconvert", "0", GetParam().output});
+  Testing::CommandLine command({"skpconvert", "0", GetParam().output});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
   EXPECT_TRUE(plugin.imported.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, RefusedOutputPath, ::testing::ValuesIn(kRefusedOutputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

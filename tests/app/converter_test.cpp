@@ -22,6 +22,7 @@
 
 #include "tests/app/modal_descriptions.h"
 #include "tests/platform/fbx/fbx_test_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_sandbox.h"
 
 namespace Tavrin::Testing {
@@ -77,7 +78,7 @@ TEST_P(QuietRun, EndsWithItsExitCodeShowingAndWritingNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, QuietRun, ::testing::ValuesIn(kQuietRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 struct DialogRunCase {
   const char* name;
@@ -137,7 +138,7 @@ TEST_P(DialogRun, ShowsItsModalsAndEndsWithItsExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, DialogRun, ::testing::ValuesIn(kDialogRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A sample model picked in the dialog is imported and converted: no warning, its texture images in
 // the temporary folder, no error log, the completion box.
@@ -238,7 +239,7 @@ TEST_P(OptionsRun, ShowsTheOptionsDialogAndStoresOnlyOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, OptionsRun, ::testing::ValuesIn(kOptionsRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A settings file that is no regular file is neither read nor written: the run keeps the default
 // options, says so once on stderr and leaves the file as it was. Reading a FIFO would wait for a writer
@@ -304,7 +305,7 @@ TEST_P(UnusableSettingsFile, KeepsTheDefaultsSaysSoOnceAndLeavesItAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, UnusableSettingsFile, ::testing::ValuesIn(kUnusableSettings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // The files of one whole conversion of samples/house.skp to out.fbx, by name.
 struct ConvertedHouse {

@@ -13,6 +13,8 @@
 #include "exchange/obj_rendering_info.h"
 #include "model/core/document.h"
 #include "model/scene/object_3d.h"
+#include "tests/support/case_name.h"
+#include "tests/support/command_line.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/test_dialog_driver.h"
@@ -58,16 +60,6 @@ class RecordingPlugin : public CTavrinPlugin {
   std::vector<std::u16string> imported;
   std::vector<Export> exports;
   std::vector<std::pair<std::u16string, bool>> processed;
-};
-
-struct CommandLine {
-  explicit CommandLine(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-    for (std::string& text : texts) pointers.push_back(text.data());
-  }
-  int argc() const { return static_cast<int>(pointers.size()); }
-  char** argv() { return pointers.data(); }
-  std::vector<std::string> texts;
-  std::vector<char*> pointers;
 };
 
 enum class SaveDialog { kNotShown, kChoose, kCancel };
@@ -131,7 +123,7 @@ TEST_P(GenericConversion, ImportsNormalisesAndExports) {
       }
     });
   }
-  CommandLine command(c.arguments);
+  Testing::CommandLine command(c.arguments);
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString(filter.toStdU16String())), c.exitCode);
   EXPECT_EQ(driver.PendingSteps(), 0);
 
@@ -159,14 +151,14 @@ TEST_P(GenericConversion, ImportsNormalisesAndExports) {
 TEST(GenericConversionFailure, FailedExportConvertsNothing) {
   RecordingPlugin plugin;
   plugin.exportSucceeds = false;
-  CommandLine command({"prog", "0", "in.dat", "out.fbx"});
+  Testing::CommandLine command({"prog", "0", "in.dat", "out.fbx"});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
   EXPECT_EQ(plugin.exports.size(), 1u);
   EXPECT_TRUE(plugin.processed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, GenericConversion, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

@@ -17,6 +17,7 @@
 #include "app/obj_settings.h"
 #include "app/plugin_sketchup_into_maya.h"
 #include "exchange/obj_rendering_info.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -137,7 +138,7 @@ TEST_P(ObjOptionsDialog, ShowsTheStoredOptionsAndStoresThemOnlyOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, ObjOptionsDialog, ::testing::ValuesIn(kDialogs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(ObjOptionsDialogForm, IsTheSettingsFrameAroundTheScaleAt250By150WhereItsGeometrySaysAndKept) {
   CTavrinObjGuiHandler handler(u"Tavrin", u"OptionsFormTest", u"Obj", false);
@@ -274,7 +275,7 @@ TEST_P(PluginRenderingInfo, IsTheObjOptionsFromTheStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, PluginRenderingInfo, ::testing::ValuesIn(kRenderingInfos),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

@@ -8,6 +8,7 @@
 
 #include "app/plugin_about_dlg.h"
 #include "tests/app/modal_descriptions.h"
+#include "tests/support/command_line.h"
 #include "tests/support/dialog_actions.h"
 #include "tests/support/test_dialog_driver.h"
 
@@ -30,17 +31,6 @@ class RecordingPlugin : public CTavrinPluginSketchupIntoMaya {
   std::vector<CTavrinString> imported;
 };
 
-// Run takes argv as the program gets it: writable texts.
-struct CommandLine {
-  explicit CommandLine(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-    for (std::string& text : texts) pointers.push_back(text.data());
-  }
-  int argc() const { return static_cast<int>(pointers.size()); }
-  char** argv() { return pointers.data(); }
-  std::vector<std::string> texts;
-  std::vector<char*> pointers;
-};
-
 TEST(SketchupIntoMayaPlugin, ImportsTheChosenFileUnderItsExactNameAndReportsTheFailure) {
   QTemporaryDir folder;
   const QString chosen = folder.filePath(QStringLiteral(u"Mod\u00e8le \u6a21\u578b \U0001F3E0.skp"));
@@ -58,7 +48,7 @@ TEST(SketchupIntoMayaPlugin, ImportsTheChosenFileUnderItsExactNameAndReportsTheF
     EXPECT_EQ(DescribeModal(modal), Testing::kImportWarning);
     EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
   });
-  CommandLine command({"skpconvert", "0", "out.fbx"});
+  Testing::CommandLine command({"skpconvert", "0", "out.fbx"});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), -1);
   EXPECT_EQ(driver.PendingSteps(), 0);
   ASSERT_EQ(plugin.imported.size(), 1u);
@@ -77,7 +67,7 @@ TEST(SketchupIntoMayaPlugin, ShowsTheSameAboutBoxOnEveryRun) {
     shown.push_back(modal);
     EXPECT_TRUE(PressKey(modal, QStringLiteral("Escape")));
   });
-  CommandLine command({"skpconvert", "4"});
+  Testing::CommandLine command({"skpconvert", "4"});
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), 0);
   EXPECT_EQ(plugin.Run(command.argc(), command.argv(), CTavrinString()), 0);
   EXPECT_EQ(driver.PendingSteps(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -30,7 +32,7 @@ TEST_P(QtBoundary, KeepsEveryCodeUnitBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, QtBoundary, ::testing::ValuesIn(kTexts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

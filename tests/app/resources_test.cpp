@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QResource>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 struct ResourceCase {
@@ -32,6 +34,6 @@ TEST_P(CompiledInResource, IsAnUncompressedPngImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, CompiledInResource, ::testing::ValuesIn(kResources),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 }  // namespace

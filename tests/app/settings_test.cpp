@@ -11,6 +11,7 @@
 #include "exchange/obj_rendering_info.h"
 #include "model/core/color.h"
 #include "model/core/data_members_manager.h"
+#include "tests/support/case_name.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/string_printer.h"
 
@@ -190,7 +191,7 @@ TEST_P(SettingsLoad, OverwritesOnlyWhatIsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, SettingsLoad, ::testing::ValuesIn(kLoads),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 struct PlaceCase {
   const char* name;
@@ -226,7 +227,7 @@ TEST_P(SettingsUnusablePlace, NothingIsReadOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, SettingsUnusablePlace, ::testing::ValuesIn(kUnusablePlaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(SettingsStore, EmptyGroupKeepsTheKeysAtTheTopLevelAndNullIsIgnored) {
   Probe probe;

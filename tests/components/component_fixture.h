@@ -7,20 +7,17 @@
 
 #include "platform/com/com.h"
 #include "platform/com/component_call.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin::Testing {
 
 // The application object of the built component, loaded through the loader once per process.
 Com::SketchUpDocumentCore* ComponentApplication();
 
-// A scratch folder removed with everything in it when the object goes.
+// A scratch folder removed with everything in it when the object goes, with the file access the
+// component tests need.
 class ScratchFolder {
  public:
-  ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder();
-
   const std::string& Path() const { return path_; }  // ends with '/'
   // Writes `content` to `name` below the folder (creating its folders) and answers the full path.
   std::string Write(const std::string& name, std::string_view content) const;
@@ -28,7 +25,8 @@ class ScratchFolder {
   bool Exists(const std::string& name) const;
 
  private:
-  std::string path_;
+  TemporaryFolder folder_{"tavrin-component"};
+  std::string path_ = folder_.Path().string() + "/";
 };
 
 struct OpenResult {

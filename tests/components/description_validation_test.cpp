@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/components/component_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SucceedingTestStatus",
                     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoint", "hresult": "0x00000001"}]}})",
                     "test.fail[0].hresult: expected a failing HRESULT (0x80000000 and above)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(RefusedDescriptionFile, AMissingFileOrAFolderCannotBeOpened) {
   ScratchFolder folder;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/writer.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -66,7 +67,7 @@ TEST_P(ObjRenderingInfoMember, AnswersItsAddressTypeAndName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, ObjRenderingInfoMember, ::testing::ValuesIn(kMembers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(ObjRenderingInfo, CountsTwoMembersAndKeepsThemInGroupObj) {
   CTavrinObjRenderingInfo info;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/platform/fbx/fbx_test_support.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Platform::Testing {
 namespace {
@@ -182,7 +183,7 @@ TEST_P(AtomicFileOpenFailures, SayWhyAndMakeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileOpenFailures, ::testing::ValuesIn(kOpenFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 TEST(AtomicFile, AFileSizeLimitLeavesTheEarlierFile) {
   TempFolder folder;

@@ -11,6 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/case_name.h"
+#include "tests/support/temporary_folder.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -28,13 +31,6 @@ struct ProbeCase {
 // A fresh folder per test.
 class ProbeFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file-probe-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Makes what `kind` names at folder/<name>; links point at folder/<name>-target.
   fs::path Make(Kind kind, const std::string& name = "probed") {
     const fs::path probed = folder_ / name;
@@ -58,7 +54,8 @@ class ProbeFolder : public ::testing::Test {
     return probed;
   }
 
-  fs::path folder_;
+  Testing::TemporaryFolder temporary_{"file-probe"};
+  const fs::path folder_ = temporary_.Path();
 };
 
 class FileProbe : public ProbeFolder, public ::testing::WithParamInterface<ProbeCase> {};
@@ -78,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"LinkToACharacterDevice", Kind::kCharacterDevice, false},
                       ProbeCase{"Missing", Kind::kMissing, false},
                       ProbeCase{"DanglingLink", Kind::kDanglingLink, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(FileProbeEmpty, EmptyPathIsNoFile) { EXPECT_FALSE(CanOpenRegularFileForReading("")); }
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FromRows({2, 1, 0, 0, 1, 3, 1, 0, 0, 1, 4, 1, 0.5, 0, 1, 2}), 30.5},
         InverseCase{"WidelyScaledEntries",
                     FromRows({1e-6, 0, 0, 0, 0, 1e6, 0, 0, 0, 0, 1, 7, 0, 0, 0, 1}), 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 struct SingularCase {
   const char* name;
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      FromRows({1, 0, 0, std::numeric_limits<double>::infinity(), 0, 1, 0, 0, 0, 0,
                                1, 0, 0, 0, 0, 1}),
                      0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Matrix4d, DeterminantOfSingularMatrixIsZeroAndSignFollowsRowSwaps) {
   EXPECT_EQ(FromRows({1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 0, 1}).Determinant(), 0.0);

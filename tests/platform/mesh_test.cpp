@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -110,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{"NegativeIndexIsInvalid", Quad(0, 2, 1, -1), false},
                       FaceCase{"IndexPastTheEndIsInvalid", Triangle(0, 2, 4), false},
                       FaceCase{"TwoDistinctCornersAreInvalid", Triangle(0, 2, 2), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Mesh, UnusedVerticesCollinearFacesAndCancellingSumsGiveZAxis) {
   Mesh mesh;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidUtf8Case{"AboveUnicode", "\xf4\x90\x80\x80", u"\uFFFD"},
         InvalidUtf8Case{"TruncatedAtEnd", "ab\xe6\xa8", u"ab\uFFFD"},
         InvalidUtf8Case{"TruncatedBeforeAscii", "\xe6z", u"\uFFFDz"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Utf, WideTextAboveBmpBecomesSurrogatePair) {
   EXPECT_EQ(WideToUtf16(L"x\U0001F600"), (std::u16string{u'x', char16_t(0xD83D), char16_t(0xDE00)}));

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -43,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"NonHexDigit", u"0123abcg-4567-89ef-fedc-ba9876543210", false},
                       ParseCase{"BlankInside", u"0123abcd 4567-89ef-fedc-ba9876543210", false},
                       ParseCase{"Empty", u"", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 struct OrderCase {
   const char* name;
@@ -67,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"SecondFieldBeforeThird", {1, 0x7FFF, 0xFFFF, {}}, {1, 0x8000, 0, {}}},
                       OrderCase{"ThirdFieldBeforeBytes", {1, 2, 0x0001, {0xFF}}, {1, 2, 0x0100, {0}}},
                       OrderCase{"BytesInOrderUnsigned", {1, 2, 3, {0, 0x7F, 0xFF}}, {1, 2, 3, {0, 0x80, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Uuid, CreatedUuidsAreRandomVersionFourAndRoundTrip) {
   std::set<std::string> texts;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::Platform {
 namespace {
 
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"TinyComponentsDoNotUnderflow", {3e-300, 0, 4e-300}, 5e-300},
         LengthCase{"InfiniteComponentIsInfinite", {1, kInf, 2}, kInf},
         LengthCase{"NanComponentIsNan", {1, std::nan(""), 2}, std::nan("")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Vector3d, ArithmeticIsComponentWise) {
   const Vector3d a(1, 2, 3);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/support/program_sandbox.h"
 
 namespace Tavrin::Testing {
@@ -110,7 +111,7 @@ TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugprefs, UnwritableMelFile, ::testing::ValuesIn(kUnwritable),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A disk that fills up part way through the command: the file size limit of the child stops the
 // write (with SIGXFSZ ignored, the write fails with EFBIG as on a full disk), and the half command is
@@ -230,7 +231,7 @@ TEST_P(PluginName, ReadsBackAsItselfInBothLiterals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugprefs, PluginName, ::testing::ValuesIn(kNames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Testing

@@ -16,6 +16,7 @@
 #include "model/cameras_lights/light.h"
 #include "model/cameras_lights/light_source.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -191,7 +192,7 @@ TEST_P(ExportLights, KeepTheirKindColourAndPower) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportLights, ::testing::ValuesIn(kLightCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A light source that places no light, or a light of a kind no one knows, has nothing to write as a
 // light: it keeps its place in the hierarchy as a marker. Lights have their own name table.

@@ -15,6 +15,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -67,7 +68,7 @@ TEST_P(ExportFormat, FollowsTheExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportFormat, ::testing::ValuesIn(kFormatCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(ExportFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

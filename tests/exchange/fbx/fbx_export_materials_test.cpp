@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -150,7 +151,7 @@ TEST_P(ExportMaterialNames, FollowTheNameRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportMaterialNames, ::testing::ValuesIn(kNamingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Testing

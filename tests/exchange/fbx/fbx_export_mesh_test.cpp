@@ -8,6 +8,7 @@
 #include "model/geometry/geometry.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -100,7 +101,7 @@ TEST_P(ExportWinding, FollowsTheStoredNormal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportWinding, ::testing::ValuesIn(kWindingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // A mirroring placement (here inherited from the parent) negates the normals; positions and the
 // corner order stay as they are.
@@ -175,7 +176,7 @@ TEST_P(ExportPolygonIndices, OneEntryPerPolygon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportPolygonIndices, ::testing::ValuesIn(kPolygonIndicesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // Two objects of different materials each carry index 0: the reader gives each its own material.
 TEST(ExportMesh, EachObjectKeepsItsOwnMaterial) {

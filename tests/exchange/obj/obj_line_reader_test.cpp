@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -48,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogicalLineCase{"BlankLinesComeBackEmpty", "\n \t \n", {"", ""}, {}},
         LogicalLineCase{"BlanksCollapseAndEndsAreTrimmed", "\t g  My\t\tGroup \t", {"g My Group"}, {"g  My\t\tGroup \t"}},
         LogicalLineCase{"TheWritersTrailingSpaceGoes", "f 1/1/1 2/2/2 3/3/3 \r\n", {"f 1/1/1 2/2/2 3/3/3"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(LogicalLines, LongLinesAreReadWhole) {
   std::string face = "f";

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::ObjFormat {
 namespace {
 
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"Subnormal", -1e-310, "-1e-310"},
                       NumberCase{"Infinity", kInfinity, "inf"}, NumberCase{"NegativeInfinity", -kInfinity, "-inf"},
                       NumberCase{"NaN", kNaN, "nan"}, NumberCase{"NegativeNaN", -kNaN, "-nan"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 // Compares with printf over values from every region the fast path and its fall-backs cover.
 TEST(NumberFormatSweep, MatchesPrintfOverManyDoublesAndFloats) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin::ObjFormat {
 namespace {
 
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"SignAlone", "+", IntScan::kNotANumber, 0, 0},
                       IntCase{"SignThenBlank", "- 1", IntScan::kNotANumber, 0, 0},
                       IntCase{"Empty", "", IntScan::kNotANumber, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 // Every face-corner form against every corner text, compared with sscanf (all numbers in range).
 TEST(IntegerPatternScan, CornerFormsMatchSscanf) {

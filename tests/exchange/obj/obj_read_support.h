@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,19 +18,13 @@
 #include "model/geometry/vectors_table.h"
 #include "model/materials/material.h"
 #include "model/scene/object_3d.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin::Testing {
 
 // A fresh folder per test, removed afterwards.
 class ObjFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "obj-reader-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Writes `text` as the file `name` of the folder (subfolders made as needed); answers its path.
   std::string Write(const std::string& name, const std::string& text) {
     const std::filesystem::path path = folder_ / name;
@@ -47,7 +39,8 @@ class ObjFolder : public ::testing::Test {
     return CTavrinObjReader().Read(CTavrinString(Write("model.obj", obj).c_str()));
   }
 
-  std::filesystem::path folder_;
+  TemporaryFolder temporary_{"obj-reader"};
+  const std::filesystem::path folder_ = temporary_.Path();
 };
 
 inline std::string Number(double value) {

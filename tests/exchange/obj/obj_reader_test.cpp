@@ -17,6 +17,7 @@
 #include "model/materials/material.h"
 #include "model/scene/object_3d.h"
 #include "tests/exchange/obj/obj_read_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 
 namespace Tavrin {
@@ -81,7 +82,7 @@ const ObjCase kGrammar[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Grammar, ObjReading, ::testing::ValuesIn(kGrammar),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // Numbers that name nothing: a corner without a usable position is left out, a face left with fewer
 // than three corners is dropped; normal and texture numbers out of range give (0, 1, 0) and (0, 0).
@@ -109,7 +110,7 @@ const ObjCase kMalformed[] = {
      {"-|-|uv|n: 0 0 0 / 0 0 1 / 0.5 0.25, 1 0 0 / 0 1 0 / 0 0, 0 1 0 / 0 1 0 / 0 0"}, true},
 };
 INSTANTIATE_TEST_SUITE_P(MalformedNumbers, ObjReading, ::testing::ValuesIn(kMalformed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 using ObjReader = Testing::ObjFolder;
 
@@ -260,7 +261,7 @@ const MtlCase kMtlCases[] = {
     {"ContinuedAndCrLfLines", "newmtl X\r\nKd 0.5 \\\r\n 0.5 0.5\r\n", {0.5, 0.5, 0.5, 1}, 1.0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, MtlReading, ::testing::ValuesIn(kMtlCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(ObjReader, MaterialNamesKeepTheirCase) {
   CTavrinDocument* document = ReadObj("mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nusemtl Red\nf 1 2 3\n"
@@ -382,7 +383,7 @@ const RecoveryCase kRecoveries[] = {
      {"-|X|-|-: 0 0 0, 1 0 0, 0 1 0", "-|-|-|-: 0 1 0, 1 0 0, 0 0 0"}, {"", "-"}, "(the same)"},
 };
 INSTANTIATE_TEST_SUITE_P(Mends, ObjRecovery, ::testing::ValuesIn(kRecoveries),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // ---- Robustness: every truncated prefix of a small valid OBJ file and of its library.
 

@@ -20,6 +20,7 @@
 #include "model/materials/basic_general_material.h"
 #include "model/scene/transform.h"
 #include "tests/exchange/exchange_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 
 namespace Tavrin {
@@ -234,7 +235,7 @@ TEST_P(ObjWriterNames, NamesReadBackAsThemselvesAndStayUnique) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterNames, ::testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 struct PathCase {
   const char* name;
@@ -264,7 +265,7 @@ TEST_P(ObjWriterPaths, LibraryLiesBesideTheObjFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterPaths, ::testing::ValuesIn(kPathCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 const char kOlderLongerMessage[] =
     "an older message from an earlier run that is longer than any message of the writer, by far";
@@ -385,10 +386,10 @@ TEST_P(ObjWriterKeepsEarlierFiles, AndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterKeepsEarlierFiles, ::testing::ValuesIn(kKeptCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterFailures, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(ObjWriterTest, NullDocumentAndEmptyPathTouchNothing) {
   std::ofstream(root_ / "error_log.txt") << kOlderLongerMessage;

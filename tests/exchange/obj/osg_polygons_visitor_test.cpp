@@ -8,6 +8,7 @@
 
 #include "model/geometry/polygons_table.h"
 #include "tests/exchange/obj/osg_notify_capture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -108,7 +109,7 @@ TEST_P(VisitorModes, DrawElementsTakesVerticesFromEveryIndexWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, VisitorModes, ::testing::ValuesIn(kModeCases),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(OsgPolygonsVisitor, DrawsNothingWithoutSinkIndicesOrVertices) {
   Testing::OsgNotifyCapture notices;

@@ -13,6 +13,7 @@
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/exchange/obj/osg_notify_capture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -86,7 +87,7 @@ TEST_P(TriangulatedShapes, TrianglesCoverExactlyThePolygon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TriangulatedShapes, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(PolygonTriangulation, AttributesAreOptionalButMustMatchTheCorners) {
   Testing::OsgNotifyCapture notices;

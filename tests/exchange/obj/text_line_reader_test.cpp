@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"BlankLinesKept", "\n \n\t", {"", " ", "\t"}},
                       LineCase{"ZeroByteIsText", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
                       LineCase{"BackslashIsText", "v 1 \\\n2", {"v 1 \\", "2"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(TextLineReader, LongLinesAreReadWhole) {
   const std::string longLine(200000, 'x');

@@ -1,6 +1,5 @@
 #include "tests/exchange/sketchup/import_fixture.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,10 +17,7 @@
 namespace Tavrin::Testing {
 
 SketchUpImportTest::SketchUpImportTest() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavrin-import-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-  folder_ = std::filesystem::canonical(pattern).string() + "/";
+  folder_ = std::filesystem::canonical(temporary_.Path()).string() + "/";
   char current[PATH_MAX];
   if (::getcwd(current, sizeof current) == nullptr) throw std::runtime_error("no current folder");
   previousFolder_ = current;
@@ -30,8 +26,6 @@ SketchUpImportTest::SketchUpImportTest() {
 
 SketchUpImportTest::~SketchUpImportTest() {
   if (::chdir(previousFolder_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder_;
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string SketchUpImportTest::Write(const std::string& name, std::string_view content) const {

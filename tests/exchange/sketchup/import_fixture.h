@@ -10,6 +10,8 @@
 
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin {
 class CTavrin3DObject;
@@ -44,6 +46,7 @@ class SketchUpImportTest : public ::testing::Test {
   void WriteImage(const std::string& name) const;
 
  private:
+  TemporaryFolder temporary_{"tavrin-import"};
   std::string folder_;
   std::string previousFolder_;
 };
@@ -56,17 +59,5 @@ std::vector<CTavrinMaterial*> MaterialsOf(const CTavrinDocument* document);
 std::string NameOf(CTavrinEntity* entity);
 // The diffuse texture name of a material's general material ("" when none).
 std::string TextureOf(const CTavrinMaterial* material);
-
-// Runs `checks` in a new run of this test binary, so that nothing loaded the component before.
-template <class Checks>
-void InFreshProcess(Checks checks) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        checks();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
 
 }  // namespace Tavrin::Testing

@@ -12,6 +12,7 @@
 
 #include "exchange/obj/obj_writer.h"
 #include "tests/exchange/sketchup/import_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -227,7 +228,7 @@ TEST_P(ComponentPlacement, EveryPlacementIsWrittenAtItsOwnPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ComponentPlacement,
                          ::testing::Values(SharedDefinitionBehindAGroup(), ThreeLevels(), FiveRotations()),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Testing

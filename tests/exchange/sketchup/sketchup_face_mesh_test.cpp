@@ -14,6 +14,7 @@
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -151,7 +152,7 @@ TEST_P(SkpMesh, AppendsPointsNormalsAndPolygons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, SkpMesh, ::testing::ValuesIn(kMeshCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(SkpMeshCoordinates, TakeUAndVOfTheSideAndFillUpToTheVertexCount) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

@@ -12,6 +12,7 @@
 
 #include "platform/com/component_loader.h"
 #include "tests/exchange/sketchup/import_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -137,7 +138,7 @@ TEST_P(ComponentCallFailure, IsLoggedAsOneLineAndAnswersNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, ComponentCallFailure, ::testing::ValuesIn(kCallErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // The mesh request follows the texture: a failing request of the other kind is never made.
 // A model whose expansion outgrows the memory at hand: the import fails like any other, with a line

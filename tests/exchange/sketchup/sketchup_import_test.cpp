@@ -19,6 +19,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "tests/exchange/sketchup/import_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -109,7 +110,7 @@ TEST_P(FaceMaterial, ChoosesTheMaterialTextureAndCoordinateSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, FaceMaterial, ::testing::ValuesIn(kFaceMaterialCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 // --- the entity walk ---------------------------------------------------------------------------
 
@@ -344,7 +345,7 @@ TEST_P(ColourTransfer, SetsTheGeneralMaterial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, ColourTransfer, ::testing::ValuesIn(kColourCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST_F(SketchUpWalk, AMaterialWithAnEmptyNameKeepsItEmpty) {
   CTavrinDocument* document = Import(R"({"materials": [{"name": "", "color": [1, 2, 3]}], "entities": {"faces": [
@@ -387,7 +388,7 @@ TEST_P(TextureName, IsTheWrittenImageInTheTextureFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, TextureName, ::testing::ValuesIn(kTextureNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 using TemporaryFolder = SketchUpImportTest;
 

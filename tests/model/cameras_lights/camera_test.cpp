@@ -14,6 +14,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 
@@ -108,7 +109,7 @@ TEST_P(ViewMatrixSetUp, NormalisesOnlyVectorsThatAreNotUnitAlready) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ViewMatrixSetUp, ::testing::ValuesIn(kSetUpCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 struct LookAtCase {
   const char* name;
@@ -169,7 +170,7 @@ TEST_P(ViewMatrixLookAt, PlacesTheCameraAtTheEyeLookingAtTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ViewMatrixLookAt, ::testing::ValuesIn(kLookAtCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(ViewMatrix, NonDegenerateLookAtIsThePlainComputation) {
   // up = normalise(normalise(d x u) x d) for a direction d and up u that are not parallel.
@@ -310,7 +311,7 @@ TEST_P(CameraBoxes, AddATinyCubeAroundTheCameraUnlessLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CameraBoxes, ::testing::ValuesIn(kCameraBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(Camera, CloneIntoAnotherDocumentTakesLensDistanceAndNameButNotThePlacement) {
   PlacedCamera scene;
@@ -459,7 +460,7 @@ TEST_P(NormalTransform, AppliesTheLinearPartToTheDirection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, NormalTransform, ::testing::ValuesIn(kNormalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(NormalRecord, PointThenDirection) {
   CTavrinNormal normal;

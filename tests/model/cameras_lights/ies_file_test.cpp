@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         IESCase{"LineOfMoreThan5000Characters", OnOneLongLine(), 1200, 0, 90, 0, 90},
         IESCase{"TruncatedFileKeepsWhatItDidNotReach", kStandard.substr(0, kStandard.find("\n50 ")), 1200, 0, 0, 0, 0},
         IESCase{"EmptyFile", "", 3000, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(IESFileText, LongLineHoldsMoreThan5000Characters) { EXPECT_GT(OnOneLongLine().size(), 5000u); }
 

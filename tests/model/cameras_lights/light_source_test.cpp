@@ -13,6 +13,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
@@ -147,7 +148,7 @@ TEST_P(LightSourceBoxes, GatherTheLightsBoxInTheSourcesSpace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LightSourceBoxes, ::testing::ValuesIn(kSourceBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(LightSourceRecord, RoundTripsTheLightHandle) {
   Testing::CurrentReadRevision revision;

@@ -13,6 +13,7 @@
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
@@ -109,7 +110,7 @@ TEST_P(LightKinds, ClassNameChoosesTheKindAndItsMembers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LightKinds, ::testing::ValuesIn(kKindCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(BasicLight, ConstructionValues) {
   for (const char16_t* kind : kAllKinds) {
@@ -241,7 +242,7 @@ TEST_P(LightInterpolation, OnlyLightsOfTheAnsweringKindBlend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LightInterpolation, ::testing::ValuesIn(kPairCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 struct BlendCase {
   const char* name;
@@ -292,7 +293,7 @@ TEST_P(LightBlend, NumbersFollowTheParameterUnclampedAndTheBoxIsTheOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LightBlend, ::testing::ValuesIn(kBlendCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(IESLight, TheFileGivesPowerAndHemisphereWhenItsNameIsReportedChanged) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

@@ -7,6 +7,7 @@
 
 #include "model/core/color.h"
 #include "model/core/document_registry.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {ArchiveValue::String(u"Chair"), ArchiveValue::Bool(false)}},
                       NameCase{"UnnamedObjectAnswersErrorIgnoresSetNameAndWritesOnlyTheFlag", false, u"error",
                                {ArchiveValue::Bool(false)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(DataMembersManager, CopiesTakeTheNameButNotTheHolders) {
   CTavrinDataMembersManager named(true);
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ArchiveValue::String(u"b"), ArchiveValue::Int(5)},
                  false, 5, u"error"},
         LoadCase{"MissingFlagFails", 10041, true, {ArchiveValue::String(u"Desk")}, false, 1, u"Desk"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(DataMembersManager, LoadTakesTheDataTypeIdBeforeFailing) {
   CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(10041);

@@ -26,6 +26,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "model/geometry/vectors_table.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -81,7 +82,7 @@ TEST_P(DocumentPrototypes, EachListHoldsItsPrototypeAtZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, DocumentPrototypes, ::testing::ValuesIn(kPrototypes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(Document, EntitiesAfterThePrototypesStartAtOne) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

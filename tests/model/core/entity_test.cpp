@@ -13,6 +13,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "tests/support/recording_archive.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultNameCase{"String3DByItsTypeName",
                         [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinString3D::Create(d); }, u"3DString~1"},
         DefaultNameCase{"CameraByItsKind", [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinCamera::Create(d); }, u"Transform~1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Entity, RegistrationKeepsAGivenNameAndRefusesStrayClasses) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

@@ -15,6 +15,7 @@
 #include "model/scene/object_3d.h"
 #include "model/scene/scene_node.h"
 #include "tests/support/recording_archive.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnresolvableCase{"TypeCodeAboveTheTwenty", 1, 0x100000, true},
                       UnresolvableCase{"UnregisteredDocument", 1, EntityType::kMaterial, false},
                       UnresolvableCase{"IndexZeroNamesNoPrototype", 0, EntityType::kMaterial, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST_F(Handles, CopiesShareTheCacheAndLeaveWhenTheyGo) {
   const CTavrinID own = first->GetID();
@@ -360,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_NE(h->GetEntity(), nullptr);  // joins as a visible holder
                          },
                          false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 // An ordered container is consistent when its elements are strictly increasing and each is found.
 template <class Container>

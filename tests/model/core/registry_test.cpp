@@ -7,25 +7,13 @@
 #include "model/core/document.h"
 #include "model/core/entity.h"
 #include "model/materials/material.h"
+#include "tests/support/fresh_process.h"
 
 namespace Tavrin {
 namespace {
 
-// Runs `checks` in a new run of this test binary that has not made the registry yet, whatever ran
-// before in this process.
-template <class Checks>
-void InFreshProcess(Checks checks) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        checks();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 TEST(DocumentRegistry, FirstUseMakesTheDefaultDocumentButNoCurrentOne) {
-  InFreshProcess([] {
+  Testing::InFreshProcess([] {
     CTavrinDocumentRegistry* registry = CTavrinDocumentRegistry::GetRegistry();
     CTavrinDocument* fallback = registry->GetDefaultDocument();
     ASSERT_NE(fallback, nullptr);
@@ -47,7 +35,7 @@ TEST(DocumentRegistry, FirstUseMakesTheDefaultDocumentButNoCurrentOne) {
 }
 
 TEST(DocumentRegistry, FirstCreatedDocumentFollowsTheDefaultOne) {
-  InFreshProcess([] {
+  Testing::InFreshProcess([] {
     CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
     CTavrinDocumentRegistry* registry = CTavrinDocumentRegistry::GetRegistry();
     EXPECT_NE(registry->GetDefaultDocument(), document);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TruncateAndRemoveLeft,
                                            EditCase{"PastLength", u"abc", 4, u"abc", u"abc"},
                                            EditCase{"Negative", u"abc", -1, u"abc", u"abc"},
                                            EditCase{"EmptyText", u"", 0, u"", u""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(TavrinString, ReverseFindUsesNonOverlappingOccurrences) {
   EXPECT_EQ(CTavrinString(u"a~b~c").ReverseFind(CTavrinString(u"~")), 3);
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Empty", u"", u".obj", u"", u"", u""},
         PathCase{"NonAscii", u"/d\u00e9j\u00e0/\u6a21\u578b.skp", u"/d\u00e9j\u00e0/\u6a21\u578b.obj", u"skp",
                  u"/d\u00e9j\u00e0/", u"\u6a21\u578b.skp"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(TavrinString, GetDirectoryWithBackslashSeparator) {
   EXPECT_EQ(W(CTavrinString(u"a/b\\c.txt").GetDirectory(u'\\')), u"a\\b\\");
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParentDirectory,
                                            ParentCase{"TrailingDots", u"/a/b/..", u"/a", u"/b"},
                                            ParentCase{"Root", u"/", u"", u""},
                                            ParentCase{"AbsoluteSingle", u"/a", u"", u"/a"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 class LocateFileTest : public ::testing::Test {
  protected:

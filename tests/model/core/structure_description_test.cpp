@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/core/document_registry.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"EmptyDescriptionReadsNothing", {}, {ArchiveValue::Int(1)}, true, 0, 0},
         SkipCase{"FailedReadFails", {MT::kInt, MT::kInt}, {ArchiveValue::Int(1), ArchiveValue::Bool(false)},
                  false, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/geometry/matrix.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"SubnormalVectorNeedsTooManyRescues", {0, 0, -5e-320}, {0, 0.85, 0}},
         NormalizeCase{"NanFallsBackToTheMarker", {std::nan(""), 1, 0}, {0, 0.85, 0}},
         NormalizeCase{"HugeVectorDoesNotOverflow", {1e300, -1e300, 1e300}, {kThird, -kThird, kThird}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 struct TransformCase {
   const char* name;
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CTavrinMatrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 5e-10), {2, 4, 6}},
         TransformCase{"ProjectiveRowDivides",
                       CTavrinMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1), {0.25, 0.5, 0.75}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Vertex, TransformByNearIdentityLeavesTheBitsUnchanged) {
   const CTavrinMatrix nearIdentity(1, 1e-9, 0, 0, 0, 1 + 5e-10, 0, 1e-9, 0, 0, 1, 0, 0, 0, 0, 1);

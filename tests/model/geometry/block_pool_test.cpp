@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace Tavrin {
 namespace {
 
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(BlockPool, BlockPoolTest,
                                            PoolCase{"ManyBlocks", 0, 5000}, PoolCase{"ReservedExactly", 1000, 1000},
                                            PoolCase{"ReservedThenOutgrown", 3, 777},
                                            PoolCase{"ReservedMoreThanUsed", 4096, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(BlockPool, ClearDestroysEveryElementAndTheBlocksStartAfresh) {
   CTavrinBlockPool<Counted> pool;

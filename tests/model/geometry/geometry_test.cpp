@@ -14,6 +14,7 @@
 #include "model/geometry/vectors_table.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/support/recording_archive.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormalsCase{"PentagonAndBadEntriesAreSkippedWhileTheValidFacesCompute", kMixed, kMixedPolygons, {}, false,
                     {kUp, kUp, kUp, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, kFresh, {1, 0, 0}, {1, 0, 0},
                      {1, 0, 0}, kFresh, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Geometry, NewNormalsTableJoinsTheVerticesTablesDocument) {
   Testing::GeometryParts parts = MakeGeometry(kSquare, kSquareTriangles);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/geometry/3d_vertex.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"DiagonalSlightlyAboveOneIsIdentity", IdentityWith(2, 2, 1 + 5e-10), true},
                       IdentityCase{"NanIsNot", IdentityWith(1, 1, std::nan("")), false},
                       IdentityCase{"TranslationIsNot", CTavrinMatrix::Translation(0, 1e-6, 0), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 void ExpectMaps(const CTavrinMatrix& m, CTavrin3DVertex v, double x, double y, double z) {
   v.Transform(m);

@@ -9,6 +9,7 @@
 #include "model/core/document.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                            ArchiveValue::Int(-1), ArchiveValue::Int(5), ArchiveValue::Int(6), ArchiveValue::Bool(false)},
                           5},
         NegativeCountCase{"TableCount", {ArchiveValue::Int(-1), ArchiveValue::Bool(false)}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 struct UsedIndicesCase {
   const char* name;
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsedIndicesCase{"SparsePositionsKeepSignedOrder",
                                       {{2000000000, -7, 3}, {3, -2000000000, 2000000000}},
                                       {-2000000000, -7, 3, 2000000000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(PolygonsTable, EmptyPolygonUsesVertexZero) {
   CTavrinPolygonsTable table;
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FacingCase{"NanNormalCountsAsFacing", {0, 0, std::nan("")}, {0, 1, 2}, true},
                       FacingCase{"PolygonWithoutEntriesCountsAsFacing", {0, 0, -1}, {}, true},
                       FacingCase{"QuadIsJudgedByItsFirstThreeEntries", {0, 0, -1}, {0, 1, 2, 1}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

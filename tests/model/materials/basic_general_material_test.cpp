@@ -8,6 +8,7 @@
 
 #include "model/core/structure_description.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
 
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneralMaterialInterpolate,
                                            InterpolateCase{"HalfwayWithTheOthersMaps", 0.5, false, 0.4},
                                            InterpolateCase{"AtTwoItGoesBeyondTheOther", 2.0, false, 1.0},
                                            InterpolateCase{"BelowZeroItGoesTheOtherWay", -1.0, true, -0.2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(GeneralMaterial, InterpolateWithAnotherClassAnswersNull) {
   std::unique_ptr<General> general(General::CreateGeneralMaterial());

@@ -14,6 +14,7 @@
 #include "model/scene/object_3d.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
 
@@ -84,7 +85,7 @@ TEST_P(DecalMembers, AnswerNameTypeAndAddress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DecalMembers, ::testing::ValuesIn(kMemberCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(DecalMembersOf, CountIsThreeAndAChangedMaskNameReachesTheMaskTexture) {
   CTavrinDecal* decal = Customised();
@@ -207,7 +208,7 @@ TEST_P(DecalReferenceWithStaleObjects, PassesToTheFirstObjectThatStillExists) {
 INSTANTIATE_TEST_SUITE_P(, DecalReferenceWithStaleObjects,
                          ::testing::Values(StaleObjectCase{"ALiveObjectRemains", true},
                                            StaleObjectCase{"OnlyAStaleObjectRemains", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin

@@ -7,6 +7,7 @@
 #include "model/materials/material.h"
 #include "model/scene/document_instance.h"
 #include "model/scene/object_3d.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{"WithoutHidden", true, false, {&S::plain, &S::unused, &S::usedByHidden, &S::usedBySuppressed}},
         CollectCase{"WithoutThoseNoVisibleObjectUses", false, true, {&S::plain, &S::hidden}},
         CollectCase{"OnlyVisibleAndUsed", true, true, {&S::plain}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Document, CollectMaterialsReachesInstancedDocumentsOncePerCall) {
   CTavrinDocument* outer = CTavrinDocument::CreateDocument(true);

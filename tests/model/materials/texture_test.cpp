@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileNameCase{"MixedSeparatorsKeepingSettings", u"maps\\wood/oak.jpg", true, u"maps/wood/oak.jpg"},
                       FileNameCase{"SlashesStayAsTheyAre", u"/srv/maps/oak.jpg", false, u"/srv/maps/oak.jpg"},
                       FileNameCase{"EmptyNameStillResets", u"", false, u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    Testing::CaseName{});
 
 TEST(Texture, ReflectedFileNameChangeNormalisesAndResets) {
   CTavrinTexture texture = Customised();

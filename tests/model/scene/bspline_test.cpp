@@ -11,6 +11,7 @@
 #include "model/scene/object_3d.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -96,7 +97,7 @@ TEST_P(BSplineBoxes, AppendTheChildrensBoxesThenAtMostOneOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BSplineBoxes, ::testing::ValuesIn(kBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(BSplineBox, AnEmptyBSplineUnderARotationLeavesTheDocumentsCentreFinite) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

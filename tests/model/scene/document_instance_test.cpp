@@ -17,6 +17,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 
@@ -117,7 +118,7 @@ TEST_P(ThroughInstances, WalksBoxesAndWorldMatricesReachTheInstancedDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ThroughInstances, ::testing::ValuesIn(kThroughInstancesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(DocumentInstanceHiding, HidingTheLastVisibleInstanceHidesTheRootsAndShowingAnyShowsThem) {
   InstancedLibrary fixture(2);
@@ -304,7 +305,7 @@ TEST_P(InstanceCycles, ADeepCopyCopiesEachDocumentOnceAndItsCopiesInstanceEachOt
 }
 
 INSTANTIATE_TEST_SUITE_P(, InstanceCycles, ::testing::ValuesIn(kRingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(DocumentInstanceRecord, SavesTheNodeAndTheDocumentUuidAndLoadsOneFreshUuidPerDocument) {
   Testing::CurrentReadRevision revision;

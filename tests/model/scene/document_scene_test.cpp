@@ -16,6 +16,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -71,7 +72,7 @@ TEST_P(DocumentBoxes, GatherAlongTheTransformsWithTheClassFlags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DocumentBoxes, ::testing::ValuesIn(kBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(DocumentBoxesOf, HiddenOrSuppressedRootsAndAnEmptyDocumentGiveAnInvalidBox) {
   Scene scene;

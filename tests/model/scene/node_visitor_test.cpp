@@ -12,6 +12,7 @@
 #include "model/scene/object_3d.h"
 #include "model/scene/transform_node.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -125,7 +126,7 @@ TEST_P(NodeVisitorStops, ApplyAnsweringFalseSkipsTheDescendants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NodeVisitorStops, ::testing::ValuesIn(kStopCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(NodeVisitor, HiddenRootHidesItsInstancedDocumentToo) {
   Scene scene;

@@ -17,6 +17,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 
@@ -91,7 +92,7 @@ TEST_P(ObjectInvertedNormals, ComparesFaceAndVertexNormalsInWorldSpace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ObjectInvertedNormals, ::testing::ValuesIn(kInvertedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(ObjectInvertedNormalsWithout, TablesOrGeometryAnswersFalse) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

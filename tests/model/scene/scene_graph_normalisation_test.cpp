@@ -12,6 +12,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 
 namespace Tavrin {
@@ -135,7 +136,7 @@ TEST_P(ChainNormalisation, PartBelowAssemblyAndThePlacementsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainNormalisation, ::testing::ValuesIn(kChains),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(SceneGraphNormalisation, ChainsOfDefaultNamedGroupsDissolveIntoThePart) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
@@ -260,7 +261,7 @@ TEST_P(SharedTransformCollapse, ChildGetsATransformOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedTransforms, SharedTransformCollapse, ::testing::ValuesIn(kShared),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(SceneGraphNormalisation, CollapseChangesNothingButAnAssembly) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);

@@ -14,6 +14,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 
@@ -118,7 +119,7 @@ TEST_P(SceneNodeLinks, KeepParentsAndChildren) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SceneNodeLinks, ::testing::ValuesIn(kLinkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(SceneNodeLinksAcrossDocuments, AChildListedByAnotherDocumentResolvesAcrossDocuments) {
   Family family;

@@ -19,6 +19,7 @@
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
 #include "tests/model/scene/scene_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 
 namespace Tavrin {
@@ -276,7 +277,7 @@ TEST_P(DecalRemap, CopiesOnlyTheDecalTablesThatExist) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DecalRemap, ::testing::ValuesIn(kDecalTablesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(DocumentCopy, CopiesTheVisibleRootsIntoANewCurrentDocumentAndRemapsThem) {
   SharedReferences fixture;

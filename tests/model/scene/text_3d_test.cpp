@@ -12,6 +12,7 @@
 #include "model/scene/string_3d_info.h"
 #include "model/scene/transform_node.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
 #include "tests/support/recording_archive.h"
 
@@ -113,7 +114,7 @@ TEST_P(TextRebuild, ReadsTheVisibleCharactersOfTheTextInPositionOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, TextRebuild, ::testing::ValuesIn(kRebuildCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(Text3D, CreatesAnAssemblyNamedAfterItsType) {
   TextScene scene;
@@ -327,7 +328,7 @@ TEST_P(OldFontRecords, ReadTheSizeAndTextsOfTheirRevision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, OldFontRecords, ::testing::ValuesIn(kOldFontCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(Text3DRecords, AnInfoRecordsItsSettingsAndUsers) {
   Testing::CurrentReadRevision revision;

@@ -9,6 +9,7 @@
 #include "platform/fbx/fbx.h"
 #include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/platform/fbx/sample_scene.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Platform::Fbx::Testing {
 namespace {
@@ -47,7 +48,7 @@ TEST_P(DetectFormat, ByTheExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetectFormat, ::testing::ValuesIn(kDetectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 TEST(WriterFormats, OnlyTheFirstThreeAreFbx) {
   EXPECT_EQ(GetWriterFormatCount(), 7);
@@ -99,7 +100,7 @@ TEST_P(ExporterOutput, WritesTheFormatTheNameChooses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExporterOutput, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 TEST(ExporterObj, WritesTheMaterialLibraryBesideTheFileWithTheTexture) {
   TempFolder folder;
@@ -149,7 +150,7 @@ TEST_P(ExporterSharedCorners, StayShared) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExporterSharedCorners, ::testing::ValuesIn(kSharedCornersCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 TEST(ExporterFailures, AMissingFolderAnswersFalseAndMakesNoFile) {
   TempFolder folder;

@@ -7,6 +7,7 @@
 #include "platform/fbx/file_records.h"
 #include "platform/fbx/scene_content.h"
 #include "tests/platform/fbx/fbx_test_support.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Platform::Fbx::Testing {
 namespace {
@@ -130,7 +131,7 @@ TEST_P(MeshLayers, WritesOnlyConsistentData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeshLayers, ::testing::ValuesIn(kMeshLayerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Tavrin::Testing::CaseName{});
 
 TEST(MeshLayerModes, AModeTheWriterDoesNotWriteFailsTheExportWithAMessage) {
   Manager manager;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fbx/fbx.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Platform::Fbx {
 namespace {
@@ -46,7 +47,7 @@ TEST_P(Decompose, RecomposesTheMatrix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Decompose, ::testing::ValuesIn(kDecomposeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         Testing::CaseName{});
 
 TEST(Decompose, MatrixRowsAreTheAxesAndShearIsDropped) {
   XMatrix m;  // x axis (2, 0, 0), y axis (1, 3, 0): a shear of y along x
