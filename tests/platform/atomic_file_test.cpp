@@ -15,21 +15,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/support/case_name.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin::Platform::Testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Fbx::Testing::ReadBytes;
-using Fbx::Testing::TempFolder;
+using TempFolder = Tavrin::Testing::TemporaryFolder;
 using ::testing::ElementsAre;
 
 constexpr char kEarlier[] = "the earlier output\n";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
