@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "model/core/data_members_manager.h"
@@ -123,5 +124,15 @@ struct CTavrinEntityHandleOrder {
   bool operator()(const CTavrinEntity* a, const CTavrinEntity* b) const { return a->id_ < b->id_; }
 };
 using CTavrinEntitySet = std::set<CTavrinEntity*, CTavrinEntityHandleOrder>;
+
+// The one body of every entity class's Create: a new T entered into `document` (null: the
+// registry's current document). The document's list owns the answer.
+template <typename T>
+T* CreateIn(CTavrinDocument* document) {
+  static_assert(std::is_base_of_v<CTavrinEntity, T>, "CreateIn makes entities only");
+  auto* entity = new T();
+  CTavrinEntity::RegisterInDocument(entity, document);
+  return entity;
+}
 
 }  // namespace Tavrin
