@@ -46,6 +46,13 @@ constexpr int kClearOrder[] = {
     EntityType::kString3DInfo,   EntityType::kMaterialGroup};
 static_assert(std::size(kClearOrder) == EntityType::kCount);
 
+// The typed getters' one body. Every list holds only entities of its own type (AddEntity places
+// them by GetType), so the cast is exact.
+template <typename T>
+T* EntityAt(const CTavrinDocument& document, int type, unsigned index) {
+  return static_cast<T*>(document.GetEntityOfType(type, index));
+}
+
 }  // namespace
 
 CTavrinDocument* CTavrinDocument::CreateDocument(bool withPrototypes) {
@@ -77,33 +84,66 @@ unsigned CTavrinDocument::GetEntityCount(int type) const {
   return list < 0 ? 0 : static_cast<unsigned>(lists_[list].size());
 }
 
-// Every list holds only entities of its own type (AddEntity places them by GetType), so the casts
-// below are exact.
-#define TAVRIN_DOCUMENT_GETTER(Class, Getter, Code)                  \
-  Class* CTavrinDocument::Getter(unsigned index) const {              \
-    return static_cast<Class*>(GetEntityOfType(EntityType::Code, index)); \
-  }
-TAVRIN_DOCUMENT_GETTER(CTavrinTransformNode, GetTransformNode, kTransformNode)
-TAVRIN_DOCUMENT_GETTER(CTavrin3DObject, Get3DObject, k3DObject)
-TAVRIN_DOCUMENT_GETTER(CTavrinGeometry, GetGeometry, kGeometry)
-TAVRIN_DOCUMENT_GETTER(CTavrinMaterial, GetMaterial, kMaterial)
-TAVRIN_DOCUMENT_GETTER(CTavrinTransform, GetTransform, kTransform)
-TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesTable, GetVerticiesTable, kVerticiesTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesNormalsTable, GetVerticiesNormalsTable, kVerticiesNormalsTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinPolygonsTable, GetPolygonsTable, kPolygonsTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinTextureCoordinatesTable, GetTextureCoordinatesTable, kTextureCoordinatesTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinCamera, GetCamera, kCamera)
-TAVRIN_DOCUMENT_GETTER(CTavrinImage, GetImage, kImage)
-TAVRIN_DOCUMENT_GETTER(CTavrinDocumentInstance, GetDocumentInstance, kDocumentInstance)
-TAVRIN_DOCUMENT_GETTER(CTavrinDecal, GetDecal, kDecal)
-TAVRIN_DOCUMENT_GETTER(CTavrinLightSource, GetLightSource, kLightSource)
-TAVRIN_DOCUMENT_GETTER(CTavrinLight, GetLight, kLight)
-TAVRIN_DOCUMENT_GETTER(CTavrinBSpline, GetBSpline, kBSpline)
-TAVRIN_DOCUMENT_GETTER(CTavrinChar3D, GetChar3D, kChar3D)
-TAVRIN_DOCUMENT_GETTER(CTavrinString3D, GetString3D, kString3D)
-TAVRIN_DOCUMENT_GETTER(CTavrinString3DInfo, GetString3DInfo, kString3DInfo)
-TAVRIN_DOCUMENT_GETTER(CTavrinMaterialGroup, GetMaterialGroup, kMaterialGroup)
-#undef TAVRIN_DOCUMENT_GETTER
+CTavrinTransformNode* CTavrinDocument::GetTransformNode(unsigned index) const {
+  return EntityAt<CTavrinTransformNode>(*this, EntityType::kTransformNode, index);
+}
+CTavrin3DObject* CTavrinDocument::Get3DObject(unsigned index) const {
+  return EntityAt<CTavrin3DObject>(*this, EntityType::k3DObject, index);
+}
+CTavrinGeometry* CTavrinDocument::GetGeometry(unsigned index) const {
+  return EntityAt<CTavrinGeometry>(*this, EntityType::kGeometry, index);
+}
+CTavrinMaterial* CTavrinDocument::GetMaterial(unsigned index) const {
+  return EntityAt<CTavrinMaterial>(*this, EntityType::kMaterial, index);
+}
+CTavrinTransform* CTavrinDocument::GetTransform(unsigned index) const {
+  return EntityAt<CTavrinTransform>(*this, EntityType::kTransform, index);
+}
+CTavrinVerticiesTable* CTavrinDocument::GetVerticiesTable(unsigned index) const {
+  return EntityAt<CTavrinVerticiesTable>(*this, EntityType::kVerticiesTable, index);
+}
+CTavrinVerticiesNormalsTable* CTavrinDocument::GetVerticiesNormalsTable(unsigned index) const {
+  return EntityAt<CTavrinVerticiesNormalsTable>(*this, EntityType::kVerticiesNormalsTable, index);
+}
+CTavrinPolygonsTable* CTavrinDocument::GetPolygonsTable(unsigned index) const {
+  return EntityAt<CTavrinPolygonsTable>(*this, EntityType::kPolygonsTable, index);
+}
+CTavrinTextureCoordinatesTable* CTavrinDocument::GetTextureCoordinatesTable(unsigned index) const {
+  return EntityAt<CTavrinTextureCoordinatesTable>(*this, EntityType::kTextureCoordinatesTable, index);
+}
+CTavrinCamera* CTavrinDocument::GetCamera(unsigned index) const {
+  return EntityAt<CTavrinCamera>(*this, EntityType::kCamera, index);
+}
+CTavrinImage* CTavrinDocument::GetImage(unsigned index) const {
+  return EntityAt<CTavrinImage>(*this, EntityType::kImage, index);
+}
+CTavrinDocumentInstance* CTavrinDocument::GetDocumentInstance(unsigned index) const {
+  return EntityAt<CTavrinDocumentInstance>(*this, EntityType::kDocumentInstance, index);
+}
+CTavrinDecal* CTavrinDocument::GetDecal(unsigned index) const {
+  return EntityAt<CTavrinDecal>(*this, EntityType::kDecal, index);
+}
+CTavrinLightSource* CTavrinDocument::GetLightSource(unsigned index) const {
+  return EntityAt<CTavrinLightSource>(*this, EntityType::kLightSource, index);
+}
+CTavrinLight* CTavrinDocument::GetLight(unsigned index) const {
+  return EntityAt<CTavrinLight>(*this, EntityType::kLight, index);
+}
+CTavrinBSpline* CTavrinDocument::GetBSpline(unsigned index) const {
+  return EntityAt<CTavrinBSpline>(*this, EntityType::kBSpline, index);
+}
+CTavrinChar3D* CTavrinDocument::GetChar3D(unsigned index) const {
+  return EntityAt<CTavrinChar3D>(*this, EntityType::kChar3D, index);
+}
+CTavrinString3D* CTavrinDocument::GetString3D(unsigned index) const {
+  return EntityAt<CTavrinString3D>(*this, EntityType::kString3D, index);
+}
+CTavrinString3DInfo* CTavrinDocument::GetString3DInfo(unsigned index) const {
+  return EntityAt<CTavrinString3DInfo>(*this, EntityType::kString3DInfo, index);
+}
+CTavrinMaterialGroup* CTavrinDocument::GetMaterialGroup(unsigned index) const {
+  return EntityAt<CTavrinMaterialGroup>(*this, EntityType::kMaterialGroup, index);
+}
 
 void CTavrinDocument::RegisterPrototypes() {
   CTavrinTransform::Create(this);
