@@ -1,6 +1,7 @@
 #include "model/core/document.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -45,6 +46,57 @@ constexpr int kClearOrder[] = {
     EntityType::kBSpline,        EntityType::kChar3D,           EntityType::kString3D,
     EntityType::kString3DInfo,   EntityType::kMaterialGroup};
 static_assert(std::size(kClearOrder) == EntityType::kCount);
+
+// The prototype of every entity class, in the order RegisterPrototypes creates them; each lands at
+// position 0 of its list.
+struct CTavrinPrototype {
+  int type;
+  CTavrinEntity* (*create)(CTavrinDocument* document);
+};
+
+template <typename T>
+CTavrinEntity* MakePrototype(CTavrinDocument* document) {
+  return T::Create(document);
+}
+// The light prototype holds a point light.
+CTavrinEntity* MakeLightPrototype(CTavrinDocument* document) {
+  return CTavrinLight::Create(document, u"CTavrinBasicPointLight");
+}
+constexpr CTavrinPrototype kPrototypes[] = {
+    {EntityType::kTransform, &MakePrototype<CTavrinTransform>},
+    {EntityType::kTransformNode, &MakePrototype<CTavrinTransformNode>},
+    {EntityType::k3DObject, &MakePrototype<CTavrin3DObject>},
+    {EntityType::kGeometry, &MakePrototype<CTavrinGeometry>},
+    {EntityType::kMaterial, &MakePrototype<CTavrinMaterial>},
+    {EntityType::kVerticiesTable, &MakePrototype<CTavrinVerticiesTable>},
+    {EntityType::kVerticiesNormalsTable, &MakePrototype<CTavrinVerticiesNormalsTable>},
+    {EntityType::kPolygonsTable, &MakePrototype<CTavrinPolygonsTable>},
+    {EntityType::kTextureCoordinatesTable, &MakePrototype<CTavrinTextureCoordinatesTable>},
+    {EntityType::kCamera, &MakePrototype<CTavrinCamera>},
+    {EntityType::kImage, &MakePrototype<CTavrinImage>},
+    {EntityType::kDocumentInstance, &MakePrototype<CTavrinDocumentInstance>},
+    {EntityType::kDecal, &MakePrototype<CTavrinDecal>},
+    {EntityType::kLightSource, &MakePrototype<CTavrinLightSource>},
+    {EntityType::kLight, &MakeLightPrototype},
+    {EntityType::kBSpline, &MakePrototype<CTavrinBSpline>},
+    {EntityType::kChar3D, &MakePrototype<CTavrinChar3D>},
+    {EntityType::kString3D, &MakePrototype<CTavrinString3D>},
+    {EntityType::kString3DInfo, &MakePrototype<CTavrinString3DInfo>},
+    {EntityType::kMaterialGroup, &MakePrototype<CTavrinMaterialGroup>},
+};
+static_assert(std::size(kPrototypes) == EntityType::kCount);
+
+// True when the table names every EntityType code exactly once.
+constexpr bool NamesEveryTypeOnce(const CTavrinPrototype (&prototypes)[EntityType::kCount]) {
+  unsigned seen = 0;
+  for (const CTavrinPrototype& prototype : prototypes) {
+    const auto bit = static_cast<unsigned>(prototype.type);
+    if (!EntityType::IsEntityType(prototype.type) || (seen & bit) != 0) return false;
+    seen |= bit;
+  }
+  return true;
+}
+static_assert(NamesEveryTypeOnce(kPrototypes));
 
 // The typed getters' one body. Every list holds only entities of its own type (AddEntity places
 // them by GetType), so the cast is exact.
@@ -146,26 +198,10 @@ CTavrinMaterialGroup* CTavrinDocument::GetMaterialGroup(unsigned index) const {
 }
 
 void CTavrinDocument::RegisterPrototypes() {
-  CTavrinTransform::Create(this);
-  CTavrinTransformNode::Create(this);
-  CTavrin3DObject::Create(this);
-  CTavrinGeometry::Create(this);
-  CTavrinMaterial::Create(this);
-  CTavrinVerticiesTable::Create(this);
-  CTavrinVerticiesNormalsTable::Create(this);
-  CTavrinPolygonsTable::Create(this);
-  CTavrinTextureCoordinatesTable::Create(this);
-  CTavrinCamera::Create(this);
-  CTavrinImage::Create(this);
-  CTavrinDocumentInstance::Create(this);
-  CTavrinDecal::Create(this);
-  CTavrinLightSource::Create(this);
-  CTavrinLight::Create(this, u"CTavrinBasicPointLight");
-  CTavrinBSpline::Create(this);
-  CTavrinChar3D::Create(this);
-  CTavrinString3D::Create(this);
-  CTavrinString3DInfo::Create(this);
-  CTavrinMaterialGroup::Create(this);
+  for (const CTavrinPrototype& prototype : kPrototypes) {
+    [[maybe_unused]] const CTavrinEntity* made = prototype.create(this);
+    assert(made->GetType() == prototype.type);
+  }
   SetDefaultCamera(GetCamera(0));
   SetDefaultImage(GetImage(0));
   normalised_ = false;
