@@ -6,12 +6,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "model/core/id.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // One bit per entity class: the key of a document's entity lists and of handle resolution. Masks of
 // these codes select groups of classes.
