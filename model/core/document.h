@@ -1,5 +1,11 @@
 #pragma once
 // CTavrinDocument: the scene database, one entity list per EntityType.
+//
+// The model's subfolders group its classes by topic (core, geometry, scene, materials,
+// cameras_lights); the document is the hub they all meet in: it owns every entity and hands out the
+// typed lists. core therefore includes every entity type: the document creates a prototype of each
+// class (the table in document.cpp) and casts its lists to them. Headers that only name model
+// classes include model/core/forward.h.
 
 #include <array>
 #include <set>
