@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 class QDialog;
 class QWidget;
 
 namespace Tavrin {
-class CTavrinCamera;
 class CTavrinRenderingInfo;
 }
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/forward.h"
+
 namespace Tavrin {
-class CTavrinCamera;
 }
 
 namespace Ui {

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 class CTavrinPluginAboutDlg;
@@ -10,7 +11,6 @@ class QDialog;
 
 namespace Tavrin {
 
-class CTavrinDocument;
 class CTavrinRenderingInfo;
 
 // The plug-in base. `Run` reads the mode from the command line and dispatches to a conversion, the

@@ -5,11 +5,10 @@
 // The store is Qt's native one for the current user: $XDG_CONFIG_HOME/<organisation>/<application>.conf
 // (~/.config by default), a section per group.
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
-
-class CTavrinDataMembersManager;
 
 // Where a plug-in's export options live in the store. This is the one place that names the maker's
 // organisation and the group of the OBJ options.

@@ -6,20 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinEntity;
-class CTavrinGeometry;
-class CTavrinLight;
-class CTavrinLightSource;
-class CTavrinMaterial;
-class CTavrinPolygonsTable;
-class CTavrinTextureCoordinatesTable;
-class CTavrinVerticiesNormalsTable;
-class CTavrinVerticiesTable;
 
 // A record of parallel lists: entry i of every per-object list describes the i-th collected object,
 // entry i of the two light-source lists the i-th light source.

@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinReader: the base of every reader that turns a file into a new document.
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // Readers are made and destroyed as their concrete type (the caller keeps one for a single call);
 // the destructor is protected so that no one deletes a reader through this base.

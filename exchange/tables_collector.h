@@ -2,12 +2,11 @@
 // CTavrinTablesCollector: the node visitor that gathers a scene's visible 3D objects and light
 // sources into a CTavrinObjectTables record; and CollectObjectTables, the document's table collection.
 
+#include "model/core/forward.h"
 #include "exchange/object_tables.h"
 #include "model/scene/node_visitor.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 class CTavrinTablesCollector : public CTavrinNodeVisitor {
  public:

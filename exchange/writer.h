@@ -3,13 +3,10 @@
 
 #include <map>
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinMaterial;
-class CTavrinTransform;
 
 // Behavior and limitations:
 // - The writer borrows the document: it never frees it or changes who owns it.

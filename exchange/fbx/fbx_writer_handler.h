@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "exchange/writer.h"
 
 namespace Tavrin::Platform::Fbx {
@@ -19,12 +20,6 @@ class Texture;
 }  // namespace Tavrin::Platform::Fbx
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinCamera;
-class CTavrinLightSource;
-class CTavrinMaterial;
-class CTavrinSceneNode;
 
 // One export: creates the file writer's objects, builds a Phong material (with its diffuse texture)
 // per visible material and a node per visible scene node, attaches the nodes to their scene parents,

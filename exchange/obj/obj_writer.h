@@ -4,16 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "exchange/obj/text_file_output.h"
 #include "exchange/writer.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
 
-class CTavrin3DVectorsTable;
-class CTavrinMaterial;
 struct CTavrinObjectTables;
-struct CTavrinPolygon;
 
 // Flattens the scene: every visible 3D object is written in world space (the root transform times
 // the transforms above it) with only the vertices its faces use, its normals through the inverse

@@ -5,8 +5,9 @@
 
 #include <osg/PrimitiveSet>
 
+#include "model/core/forward.h"
+
 namespace Tavrin {
-class CTavrinPolygonsTable;
 }
 
 // Applied to primitive sets (`accept`), it writes every triangle they describe into the sink, each

@@ -9,12 +9,9 @@
 #include <osg/Vec2f>
 #include <osg/Vec3f>
 
-namespace Tavrin {
+#include "model/core/forward.h"
 
-class CTavrinGeometry;
-class CTavrinTextureCoordinatesTable;
-class CTavrinVerticiesNormalsTable;
-class CTavrinVerticiesTable;
+namespace Tavrin {
 
 // The triangles of one polygon and the vertices they index.
 struct CTavrinPolygonTriangulation {

@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
+#include "model/core/forward.h"
 #include "platform/com/com.h"
 
 namespace Tavrin {
 
-class CTavrinTransform;
-class CTavrinTransformNode;
 struct CTavrinSketchUpReaderData;
 
 // The first pass over the top-level entities.

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "platform/com/com.h"
 
 namespace Tavrin {
 
-class CTavrinGeometry;
-class CTavrinTextureCoordinatesTable;
 struct CTavrinSketchUpReaderData;
 
 // The face's mesh (points, normals and coordinates, flags 7): through a UV helper for a texture

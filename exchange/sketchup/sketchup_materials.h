@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "model/core/forward.h"
 #include "platform/com/com.h"
 
 namespace Tavrin {
 
-class CTavrinMaterial;
 struct CTavrinSketchUpReaderData;
 
 // A texture index as the import keeps it: the component's answer, or kNoSkpTexture for 0 and below.

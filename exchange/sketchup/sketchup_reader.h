@@ -2,12 +2,12 @@
 // CTavrinSketchUpReader: reads a SketchUp model through the SketchUp reader component into a new
 // document.
 
+#include "model/core/forward.h"
 #include "exchange/reader.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
 
-class CTavrinDocument;
 struct CTavrinSketchUpReaderData;
 
 // The component (libSketchUpReader.so) is bound on the first Read of the process and never unloaded;

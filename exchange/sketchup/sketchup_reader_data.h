@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 #include "platform/com/com.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinMaterial;
 
 // A failure of the reader itself while the document is opened, with its fixed English message; the
 // import boundary writes the message to "error_log.txt".

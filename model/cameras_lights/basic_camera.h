@@ -2,13 +2,12 @@
 // CTavrinBasicCamera: a camera as a plain value, built with look-at and turned into a scene camera by
 // CTavrinCamera::SetFromBasicCamera.
 
+#include "model/core/forward.h"
 #include "model/cameras_lights/projection_matrix.h"
 #include "model/cameras_lights/view_matrix.h"
 #include "model/core/referenced.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // Kept on the stack by its users; it belongs to no document.
 //

@@ -20,8 +20,7 @@ CTavrinCamera::CTavrinCamera() : CTavrinSceneNode(true) {}
 CTavrinCamera::~CTavrinCamera() = default;
 
 CTavrinCamera* CTavrinCamera::Create(CTavrinDocument* document) {
-  auto* camera = new CTavrinCamera;
-  RegisterInDocument(camera, document);
+  auto* camera = CreateIn<CTavrinCamera>(document);
   CTavrinDocument* entered = camera->GetID().GetDocument();
   if (camera->GetID().GetIndex() != 0) {
     CTavrinTransform* transform = CTavrinTransform::Create(entered);

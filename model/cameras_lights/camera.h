@@ -3,14 +3,12 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/cameras_lights/projection_matrix.h"
 #include "model/cameras_lights/view_matrix.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinBasicCamera;
-class CTavrinDocument;
 
 // A scene node placed by its transform: the transform's matrix maps the camera's own space (looking
 // along -Z with +Y up) into its parent's space. Besides it keeps a target distance and a projection.

@@ -4,13 +4,11 @@
 #include <memory>
 #include <set>
 
+#include "model/core/forward.h"
 #include "model/cameras_lights/basic_light.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinLightSource;
 
 // Behavior and limitations:
 // - Owns one basic light, made from the class name given to Create. A name that names no kind leaves

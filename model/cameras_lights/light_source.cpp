@@ -12,9 +12,7 @@ CTavrinLightSource::CTavrinLightSource() : CTavrinSceneNode(true) {}
 CTavrinLightSource::~CTavrinLightSource() = default;
 
 CTavrinLightSource* CTavrinLightSource::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinLightSource;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinLightSource>(document);
 }
 
 CTavrinString CTavrinLightSource::GetTypeName() const { return u"Light Source"; }

@@ -4,12 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinLight;
 
 // Several light sources may place one light; the light records them as its users.
 //

@@ -1,12 +1,10 @@
 #pragma once
 // CTavrinNormal: a point with a direction.
 
+#include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
-class CTavrinMatrix;
 
 // Behavior and limitations:
 // - New: point (0, 0, 0), direction (0, 0, 1).

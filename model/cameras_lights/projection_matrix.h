@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinProjectionMatrix: the lens of a camera.
 
+#include "model/core/forward.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // A plain value: the field of view (degrees) and the aspect (width / height) are what consumers read;
 // the kind, the window, the flag and the matrix are kept and copied for callers that set them.

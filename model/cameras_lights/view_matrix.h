@@ -1,12 +1,11 @@
 #pragma once
 // CTavrinViewMatrix: where a camera stands and where it looks.
 
+#include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // A position, a viewing direction and an up vector. The camera's own space looks along -Z with +Y
 // up; ComputeViewMatrix maps world space into it and GetMatrix maps it back.

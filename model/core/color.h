@@ -1,9 +1,9 @@
 #pragma once
 // CTavrinColor: the model's colour record.
 
-namespace Tavrin {
+#include "model/core/forward.h"
 
-class CTavrinArchiveBase;
+namespace Tavrin {
 
 // Four doubles red, green, blue, alpha, in this order; the value of a reflected Color member.
 struct CTavrinColor {

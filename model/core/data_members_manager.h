@@ -3,13 +3,11 @@
 
 #include <memory>
 
+#include "model/core/forward.h"
 #include "model/core/referenced.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
-struct CTavrinColor;
 
 // The type of the value found at a reflected member's address. The structure description uses the
 // same codes for archive values (String, Double, Bool, Int).

@@ -1,6 +1,7 @@
 #include "model/core/document.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -46,6 +47,64 @@ constexpr int kClearOrder[] = {
     EntityType::kString3DInfo,   EntityType::kMaterialGroup};
 static_assert(std::size(kClearOrder) == EntityType::kCount);
 
+// The prototype of every entity class, in the order RegisterPrototypes creates them; each lands at
+// position 0 of its list.
+struct CTavrinPrototype {
+  int type;
+  CTavrinEntity* (*create)(CTavrinDocument* document);
+};
+
+template <typename T>
+CTavrinEntity* MakePrototype(CTavrinDocument* document) {
+  return T::Create(document);
+}
+// The light prototype holds a point light.
+CTavrinEntity* MakeLightPrototype(CTavrinDocument* document) {
+  return CTavrinLight::Create(document, u"CTavrinBasicPointLight");
+}
+constexpr CTavrinPrototype kPrototypes[] = {
+    {EntityType::kTransform, &MakePrototype<CTavrinTransform>},
+    {EntityType::kTransformNode, &MakePrototype<CTavrinTransformNode>},
+    {EntityType::k3DObject, &MakePrototype<CTavrin3DObject>},
+    {EntityType::kGeometry, &MakePrototype<CTavrinGeometry>},
+    {EntityType::kMaterial, &MakePrototype<CTavrinMaterial>},
+    {EntityType::kVerticiesTable, &MakePrototype<CTavrinVerticiesTable>},
+    {EntityType::kVerticiesNormalsTable, &MakePrototype<CTavrinVerticiesNormalsTable>},
+    {EntityType::kPolygonsTable, &MakePrototype<CTavrinPolygonsTable>},
+    {EntityType::kTextureCoordinatesTable, &MakePrototype<CTavrinTextureCoordinatesTable>},
+    {EntityType::kCamera, &MakePrototype<CTavrinCamera>},
+    {EntityType::kImage, &MakePrototype<CTavrinImage>},
+    {EntityType::kDocumentInstance, &MakePrototype<CTavrinDocumentInstance>},
+    {EntityType::kDecal, &MakePrototype<CTavrinDecal>},
+    {EntityType::kLightSource, &MakePrototype<CTavrinLightSource>},
+    {EntityType::kLight, &MakeLightPrototype},
+    {EntityType::kBSpline, &MakePrototype<CTavrinBSpline>},
+    {EntityType::kChar3D, &MakePrototype<CTavrinChar3D>},
+    {EntityType::kString3D, &MakePrototype<CTavrinString3D>},
+    {EntityType::kString3DInfo, &MakePrototype<CTavrinString3DInfo>},
+    {EntityType::kMaterialGroup, &MakePrototype<CTavrinMaterialGroup>},
+};
+static_assert(std::size(kPrototypes) == EntityType::kCount);
+
+// True when the table names every EntityType code exactly once.
+constexpr bool NamesEveryTypeOnce(const CTavrinPrototype (&prototypes)[EntityType::kCount]) {
+  unsigned seen = 0;
+  for (const CTavrinPrototype& prototype : prototypes) {
+    const auto bit = static_cast<unsigned>(prototype.type);
+    if (!EntityType::IsEntityType(prototype.type) || (seen & bit) != 0) return false;
+    seen |= bit;
+  }
+  return true;
+}
+static_assert(NamesEveryTypeOnce(kPrototypes));
+
+// The typed getters' one body. Every list holds only entities of its own type (AddEntity places
+// them by GetType), so the cast is exact.
+template <typename T>
+T* EntityAt(const CTavrinDocument& document, int type, unsigned index) {
+  return static_cast<T*>(document.GetEntityOfType(type, index));
+}
+
 }  // namespace
 
 CTavrinDocument* CTavrinDocument::CreateDocument(bool withPrototypes) {
@@ -77,55 +136,72 @@ unsigned CTavrinDocument::GetEntityCount(int type) const {
   return list < 0 ? 0 : static_cast<unsigned>(lists_[list].size());
 }
 
-// Every list holds only entities of its own type (AddEntity places them by GetType), so the casts
-// below are exact.
-#define TAVRIN_DOCUMENT_GETTER(Class, Getter, Code)                  \
-  Class* CTavrinDocument::Getter(unsigned index) const {              \
-    return static_cast<Class*>(GetEntityOfType(EntityType::Code, index)); \
-  }
-TAVRIN_DOCUMENT_GETTER(CTavrinTransformNode, GetTransformNode, kTransformNode)
-TAVRIN_DOCUMENT_GETTER(CTavrin3DObject, Get3DObject, k3DObject)
-TAVRIN_DOCUMENT_GETTER(CTavrinGeometry, GetGeometry, kGeometry)
-TAVRIN_DOCUMENT_GETTER(CTavrinMaterial, GetMaterial, kMaterial)
-TAVRIN_DOCUMENT_GETTER(CTavrinTransform, GetTransform, kTransform)
-TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesTable, GetVerticiesTable, kVerticiesTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinVerticiesNormalsTable, GetVerticiesNormalsTable, kVerticiesNormalsTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinPolygonsTable, GetPolygonsTable, kPolygonsTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinTextureCoordinatesTable, GetTextureCoordinatesTable, kTextureCoordinatesTable)
-TAVRIN_DOCUMENT_GETTER(CTavrinCamera, GetCamera, kCamera)
-TAVRIN_DOCUMENT_GETTER(CTavrinImage, GetImage, kImage)
-TAVRIN_DOCUMENT_GETTER(CTavrinDocumentInstance, GetDocumentInstance, kDocumentInstance)
-TAVRIN_DOCUMENT_GETTER(CTavrinDecal, GetDecal, kDecal)
-TAVRIN_DOCUMENT_GETTER(CTavrinLightSource, GetLightSource, kLightSource)
-TAVRIN_DOCUMENT_GETTER(CTavrinLight, GetLight, kLight)
-TAVRIN_DOCUMENT_GETTER(CTavrinBSpline, GetBSpline, kBSpline)
-TAVRIN_DOCUMENT_GETTER(CTavrinChar3D, GetChar3D, kChar3D)
-TAVRIN_DOCUMENT_GETTER(CTavrinString3D, GetString3D, kString3D)
-TAVRIN_DOCUMENT_GETTER(CTavrinString3DInfo, GetString3DInfo, kString3DInfo)
-TAVRIN_DOCUMENT_GETTER(CTavrinMaterialGroup, GetMaterialGroup, kMaterialGroup)
-#undef TAVRIN_DOCUMENT_GETTER
+CTavrinTransformNode* CTavrinDocument::GetTransformNode(unsigned index) const {
+  return EntityAt<CTavrinTransformNode>(*this, EntityType::kTransformNode, index);
+}
+CTavrin3DObject* CTavrinDocument::Get3DObject(unsigned index) const {
+  return EntityAt<CTavrin3DObject>(*this, EntityType::k3DObject, index);
+}
+CTavrinGeometry* CTavrinDocument::GetGeometry(unsigned index) const {
+  return EntityAt<CTavrinGeometry>(*this, EntityType::kGeometry, index);
+}
+CTavrinMaterial* CTavrinDocument::GetMaterial(unsigned index) const {
+  return EntityAt<CTavrinMaterial>(*this, EntityType::kMaterial, index);
+}
+CTavrinTransform* CTavrinDocument::GetTransform(unsigned index) const {
+  return EntityAt<CTavrinTransform>(*this, EntityType::kTransform, index);
+}
+CTavrinVerticiesTable* CTavrinDocument::GetVerticiesTable(unsigned index) const {
+  return EntityAt<CTavrinVerticiesTable>(*this, EntityType::kVerticiesTable, index);
+}
+CTavrinVerticiesNormalsTable* CTavrinDocument::GetVerticiesNormalsTable(unsigned index) const {
+  return EntityAt<CTavrinVerticiesNormalsTable>(*this, EntityType::kVerticiesNormalsTable, index);
+}
+CTavrinPolygonsTable* CTavrinDocument::GetPolygonsTable(unsigned index) const {
+  return EntityAt<CTavrinPolygonsTable>(*this, EntityType::kPolygonsTable, index);
+}
+CTavrinTextureCoordinatesTable* CTavrinDocument::GetTextureCoordinatesTable(unsigned index) const {
+  return EntityAt<CTavrinTextureCoordinatesTable>(*this, EntityType::kTextureCoordinatesTable, index);
+}
+CTavrinCamera* CTavrinDocument::GetCamera(unsigned index) const {
+  return EntityAt<CTavrinCamera>(*this, EntityType::kCamera, index);
+}
+CTavrinImage* CTavrinDocument::GetImage(unsigned index) const {
+  return EntityAt<CTavrinImage>(*this, EntityType::kImage, index);
+}
+CTavrinDocumentInstance* CTavrinDocument::GetDocumentInstance(unsigned index) const {
+  return EntityAt<CTavrinDocumentInstance>(*this, EntityType::kDocumentInstance, index);
+}
+CTavrinDecal* CTavrinDocument::GetDecal(unsigned index) const {
+  return EntityAt<CTavrinDecal>(*this, EntityType::kDecal, index);
+}
+CTavrinLightSource* CTavrinDocument::GetLightSource(unsigned index) const {
+  return EntityAt<CTavrinLightSource>(*this, EntityType::kLightSource, index);
+}
+CTavrinLight* CTavrinDocument::GetLight(unsigned index) const {
+  return EntityAt<CTavrinLight>(*this, EntityType::kLight, index);
+}
+CTavrinBSpline* CTavrinDocument::GetBSpline(unsigned index) const {
+  return EntityAt<CTavrinBSpline>(*this, EntityType::kBSpline, index);
+}
+CTavrinChar3D* CTavrinDocument::GetChar3D(unsigned index) const {
+  return EntityAt<CTavrinChar3D>(*this, EntityType::kChar3D, index);
+}
+CTavrinString3D* CTavrinDocument::GetString3D(unsigned index) const {
+  return EntityAt<CTavrinString3D>(*this, EntityType::kString3D, index);
+}
+CTavrinString3DInfo* CTavrinDocument::GetString3DInfo(unsigned index) const {
+  return EntityAt<CTavrinString3DInfo>(*this, EntityType::kString3DInfo, index);
+}
+CTavrinMaterialGroup* CTavrinDocument::GetMaterialGroup(unsigned index) const {
+  return EntityAt<CTavrinMaterialGroup>(*this, EntityType::kMaterialGroup, index);
+}
 
 void CTavrinDocument::RegisterPrototypes() {
-  CTavrinTransform::Create(this);
-  CTavrinTransformNode::Create(this);
-  CTavrin3DObject::Create(this);
-  CTavrinGeometry::Create(this);
-  CTavrinMaterial::Create(this);
-  CTavrinVerticiesTable::Create(this);
-  CTavrinVerticiesNormalsTable::Create(this);
-  CTavrinPolygonsTable::Create(this);
-  CTavrinTextureCoordinatesTable::Create(this);
-  CTavrinCamera::Create(this);
-  CTavrinImage::Create(this);
-  CTavrinDocumentInstance::Create(this);
-  CTavrinDecal::Create(this);
-  CTavrinLightSource::Create(this);
-  CTavrinLight::Create(this, u"CTavrinBasicPointLight");
-  CTavrinBSpline::Create(this);
-  CTavrinChar3D::Create(this);
-  CTavrinString3D::Create(this);
-  CTavrinString3DInfo::Create(this);
-  CTavrinMaterialGroup::Create(this);
+  for (const CTavrinPrototype& prototype : kPrototypes) {
+    [[maybe_unused]] const CTavrinEntity* made = prototype.create(this);
+    assert(made->GetType() == prototype.type);
+  }
   SetDefaultCamera(GetCamera(0));
   SetDefaultImage(GetImage(0));
   normalised_ = false;

@@ -1,39 +1,23 @@
 #pragma once
 // CTavrinDocument: the scene database, one entity list per EntityType.
+//
+// The model's subfolders group its classes by topic (core, geometry, scene, materials,
+// cameras_lights); the document is the hub they all meet in: it owns every entity and hands out the
+// typed lists. core therefore includes every entity type: the document creates a prototype of each
+// class (the table in document.cpp) and casts its lists to them. Headers that only name model
+// classes include model/core/forward.h.
 
 #include <array>
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/core/id.h"
 #include "model/geometry/bounding_box.h"
 #include "model/core/uuid.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinBSpline;
-class CTavrinCamera;
-class CTavrinChar3D;
-class CTavrinDecal;
-class CTavrinDocumentInstance;
-class CTavrinEntity;
-class CTavrinSceneNode;
-class CTavrinGeometry;
-class CTavrinImage;
-class CTavrinLight;
-class CTavrinLightSource;
-class CTavrinMaterial;
-class CTavrinMaterialGroup;
-class CTavrinPolygonsTable;
-class CTavrinString3D;
-class CTavrinString3DInfo;
-class CTavrinTextureCoordinatesTable;
-class CTavrinTransform;
-class CTavrinTransformNode;
-class CTavrinVerticiesNormalsTable;
-class CTavrinVerticiesTable;
 
 // Behavior and limitations:
 // - Made only by CreateDocument, which registers it in the process's registry; documents live until

@@ -3,11 +3,10 @@
 
 #include <map>
 
+#include "model/core/forward.h"
 #include "model/core/uuid.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // One registry serves the process: made on first use, together with the default document, and never
 // destroyed; documents stay registered until the process ends.

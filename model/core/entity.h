@@ -3,14 +3,14 @@
 
 #include <cstddef>
 #include <set>
+#include <type_traits>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "model/core/id.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // One bit per entity class: the key of a document's entity lists and of handle resolution. Masks of
 // these codes select groups of classes.
@@ -123,5 +123,15 @@ struct CTavrinEntityHandleOrder {
   bool operator()(const CTavrinEntity* a, const CTavrinEntity* b) const { return a->id_ < b->id_; }
 };
 using CTavrinEntitySet = std::set<CTavrinEntity*, CTavrinEntityHandleOrder>;
+
+// The one body of every entity class's Create: a new T entered into `document` (null: the
+// registry's current document). The document's list owns the answer.
+template <typename T>
+T* CreateIn(CTavrinDocument* document) {
+  static_assert(std::is_base_of_v<CTavrinEntity, T>, "CreateIn makes entities only");
+  auto* entity = new T();
+  CTavrinEntity::RegisterInDocument(entity, document);
+  return entity;
+}
 
 }  // namespace Tavrin

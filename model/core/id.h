@@ -3,13 +3,10 @@
 
 #include <cstdint>
 
+#include "model/core/forward.h"
 #include "model/core/uuid.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
-class CTavrinDocument;
-class CTavrinEntity;
 
 // Names an entity by its document's UUID, its EntityType code and its index in the document's list
 // for that type; index 0 means "not set". Resolves through the registry and caches the entity; while

@@ -4,9 +4,9 @@
 #include <cassert>
 #include <type_traits>
 
-namespace Tavrin {
+#include "model/core/forward.h"
 
-class CTavrinReferenced;
+namespace Tavrin {
 
 // A class whose objects are shared by count. Entities are not: they delete AddReference, because
 // their document's lists own them, and so no count operation compiles for them.

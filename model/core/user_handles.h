@@ -3,11 +3,10 @@
 
 #include <set>
 
+#include "model/core/forward.h"
 #include "model/core/id.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // Int(number of users), then every handle in set order (Int index, String document UUID, Int type).
 bool SaveUserHandles(CTavrinArchiveBase& archive, const std::set<CTavrinID>& users);

@@ -1,12 +1,11 @@
 #pragma once
 // CTavrinUuid: the UUID holder of documents, handles and the registry.
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 #include "platform/uuid.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // A UUID value; the nil UUID means that none is set. Ordered as the platform layer orders UUIDs
 // (which is the order of their lower-case text).

@@ -1,13 +1,11 @@
 #pragma once
 // CTavrin3DVertex: the model's point and vector, three doubles that save and reflect themselves.
 
+#include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "platform/vector3.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
-class CTavrinMatrix;
 
 // Serves as a position and as a direction. The coordinates are writable in place.
 //

@@ -4,12 +4,10 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/scene/node_visitor.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinVerticiesTable;
 
 // Lists the vertices table of every visible 3D object's geometry, once per object, in walk order.
 class TavrinVerticesTablesLister : public CTavrinNodeVisitor {

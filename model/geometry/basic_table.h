@@ -6,12 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/block_pool.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 struct CTavrinTextureCoordinate {
   double u = 0.0;

@@ -5,15 +5,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
-class CTavrinBSpline;
-class CTavrinGeometry;
-class CTavrinMatrix;
-class CTavrinTransform;
 
 // Corner i takes x from the maximum when bit 0 of i is set, y by bit 1, z by bit 2.
 //

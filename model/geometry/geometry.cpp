@@ -25,9 +25,7 @@ void Refer(CTavrinID& handle, CTavrinEntity* table) {
 }  // namespace
 
 CTavrinGeometry* CTavrinGeometry::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinGeometry;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinGeometry>(document);
 }
 
 CTavrinGeometry* CTavrinGeometry::CreateInDocument(CTavrinDocument* document) {

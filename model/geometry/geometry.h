@@ -5,16 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/bounding_box.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinDocument;
-class CTavrinPolygonsTable;
-class CTavrinVerticiesNormalsTable;
-class CTavrinVerticiesTable;
 
 // Behavior and limitations:
 // - Refers to its tables by handle and records itself among the users of its vertices and normals

@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinMatrix: the model's 4x4 transformation matrix.
 
+#include "model/core/forward.h"
 #include "platform/matrix4.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // Row-major m[row][column]; points are column vectors with the translation in column 3, so a
 // transform that applies A first and then B is B * A.

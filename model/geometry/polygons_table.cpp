@@ -81,9 +81,7 @@ bool CTavrinPolygon::Load(CTavrinArchiveBase& archive) {
 }
 
 CTavrinPolygonsTable* CTavrinPolygonsTable::Create(CTavrinDocument* document) {
-  auto* table = new CTavrinPolygonsTable();
-  RegisterInDocument(table, document);
-  return table;
+  return CreateIn<CTavrinPolygonsTable>(document);
 }
 
 CTavrinPolygonsTable::~CTavrinPolygonsTable() = default;

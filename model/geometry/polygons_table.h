@@ -5,13 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/geometry/block_pool.h"
 
 namespace Tavrin {
-
-class CTavrin3DVectorsTable;
-class CTavrinDocument;
 
 // The vertex positions of one polygon: up to four entries inline, more on the heap, so that the
 // millions of triangles and quadrilaterals of a model cost no allocation of their own.

@@ -10,9 +10,7 @@
 namespace Tavrin {
 
 CTavrinTextureCoordinatesTable* CTavrinTextureCoordinatesTable::Create(CTavrinDocument* document) {
-  auto* table = new CTavrinTextureCoordinatesTable;
-  RegisterInDocument(table, document);
-  return table;
+  return CreateIn<CTavrinTextureCoordinatesTable>(document);
 }
 
 CTavrinTextureCoordinatesTable* CTavrinTextureCoordinatesTable::CreateCopy(

@@ -6,13 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/basic_table.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinDocument;
 
 // Behavior and limitations:
 // - Every element operation goes to the active backing table: the installed ("borrowed") one when

@@ -62,15 +62,11 @@ void CTavrin3DVectorsTable::SetBorrowedBackingTable(std::unique_ptr<CTavrinBasic
 }
 
 CTavrinVerticiesTable* CTavrinVerticiesTable::Create(CTavrinDocument* document) {
-  auto* table = new CTavrinVerticiesTable;
-  RegisterInDocument(table, document);
-  return table;
+  return CreateIn<CTavrinVerticiesTable>(document);
 }
 
 CTavrinVerticiesNormalsTable* CTavrinVerticiesNormalsTable::Create(CTavrinDocument* document) {
-  auto* table = new CTavrinVerticiesNormalsTable;
-  RegisterInDocument(table, document);
-  return table;
+  return CreateIn<CTavrinVerticiesNormalsTable>(document);
 }
 
 }  // namespace Tavrin

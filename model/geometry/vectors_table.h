@@ -5,13 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/basic_table.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinGeometry;
 
 // A document entity holding an ordered list of vectors in a backing table, and the set of entities
 // that use it; abstract: its kinds give the type code.

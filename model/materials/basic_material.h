@@ -3,12 +3,10 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 
 namespace Tavrin {
-
-class CTavrinBasicGeneralMaterial;
-class CTavrinTexture;
 
 // Behavior and limitations:
 // - Unnamed, no members of its own (the count is 0) and an empty record; subclasses add both.

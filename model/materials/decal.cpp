@@ -8,9 +8,7 @@
 namespace Tavrin {
 
 CTavrinDecal* CTavrinDecal::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinDecal;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinDecal>(document);
 }
 
 CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, const CTavrinDecal* source) {

@@ -4,15 +4,13 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/matrix.h"
 #include "model/materials/texture.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinDocument;
 
 // Behavior and limitations:
 // - Lists the 3D objects it is applied to by handle; one of them is the reference object, whose

@@ -6,8 +6,7 @@
 namespace Tavrin {
 
 CTavrinImage* CTavrinImage::Create(CTavrinDocument* document) {
-  auto* image = new CTavrinImage;
-  RegisterInDocument(image, document);
+  auto* image = CreateIn<CTavrinImage>(document);
   if (CTavrinDocument* entered = image->GetID().GetDocument()) entered->SetDefaultImage(image);
   return image;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinImage: the image entity that records the scene's image size.
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // Behavior and limitations:
 // - Every image created becomes the default image of the document it enters; the last one wins.

@@ -51,9 +51,7 @@ CTavrinMaterial::~CTavrinMaterial() {
 }
 
 CTavrinMaterial* CTavrinMaterial::Create(CTavrinDocument* document) {
-  auto* material = new CTavrinMaterial;
-  RegisterInDocument(material, document);
-  return material;
+  return CreateIn<CTavrinMaterial>(document);
 }
 
 CTavrinString CTavrinMaterial::GetTypeName() const { return u"Material"; }

@@ -5,14 +5,11 @@
 #include <memory>
 #include <set>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/materials/basic_material.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinDocument;
-class CTavrinMaterialGroup;
 
 // Behavior and limitations:
 // - Owns exactly one basic material (the appearance), a general material from creation on. Clone

@@ -8,9 +8,7 @@
 namespace Tavrin {
 
 CTavrinMaterialGroup* CTavrinMaterialGroup::Create(CTavrinDocument* document) {
-  auto* group = new CTavrinMaterialGroup;
-  RegisterInDocument(group, document);
-  return group;
+  return CreateIn<CTavrinMaterialGroup>(document);
 }
 
 CTavrinString CTavrinMaterialGroup::GetTypeName() const { return u"MaterialGroup"; }

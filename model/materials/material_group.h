@@ -4,12 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinMaterial;
 
 // Behavior and limitations:
 // - Lists its members by handle, in handle order. Membership changes only through AddMaterial and

@@ -7,9 +7,7 @@ namespace Tavrin {
 CTavrinBSpline::CTavrinBSpline() : CTavrinSceneNode(true) {}
 
 CTavrinBSpline* CTavrinBSpline::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinBSpline;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinBSpline>(document);
 }
 
 CTavrinString CTavrinBSpline::GetTypeName() const { return u"BSPLINE"; }

@@ -3,12 +3,11 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/cameras_lights/normal.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // A scene node carrying a curve as a list of points, each with a direction.
 //

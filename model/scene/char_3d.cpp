@@ -19,9 +19,7 @@ constexpr int kRevisionCharacterMatrix = 10015;
 CTavrinChar3D::CTavrinChar3D() : CTavrin3DObject() {}
 
 CTavrinChar3D* CTavrinChar3D::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinChar3D;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinChar3D>(document);
 }
 
 CTavrinString CTavrinChar3D::GetTypeName() const { return u"3DChar"; }

@@ -1,13 +1,12 @@
 #pragma once
 // CTavrinChar3D: one character of a 3D text.
 
+#include "model/core/forward.h"
 #include "model/core/id.h"
 #include "model/geometry/matrix.h"
 #include "model/scene/object_3d.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // A 3D object that shows one character of the text its owner handle names, at its position number.
 //

@@ -32,9 +32,7 @@ DocumentCopiesUnderWay& UnderWay() {
 CTavrinDocumentInstance::CTavrinDocumentInstance() : CTavrinSceneNode(false) { SetKind(kAssembly); }
 
 CTavrinDocumentInstance* CTavrinDocumentInstance::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinDocumentInstance;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinDocumentInstance>(document);
 }
 
 CTavrinDocument* CTavrinDocumentInstance::GetInstancedDocument() const { return Registry()->FindDocument(document_); }

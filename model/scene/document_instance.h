@@ -3,11 +3,10 @@
 
 #include <map>
 
+#include "model/core/forward.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // The instanced document's roots behave as if they hung below the instance: walks, box gathering,
 // collections and world matrices continue into it. The instance names its document by UUID and

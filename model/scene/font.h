@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinFont: the font record of 3D text; the value of a reflected Font member.
 
+#include "model/core/forward.h"
 #include "model/core/string.h"
 
 namespace Tavrin {
-
-class CTavrinArchiveBase;
 
 // A face name with a size, four further texts and three flags, copied and compared field by field.
 //

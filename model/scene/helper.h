@@ -1,14 +1,13 @@
 #pragma once
 // CTavrinHelper: the holder of one helper shape on a scene node.
 
+#include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "model/core/id.h"
 #include "model/core/ref.h"
 #include "model/scene/basic_helper.h"
 
 namespace Tavrin {
-
-class CTavrinEntity;
 
 // Records its position in the node's helper list and its owner node, and owns one shape (never
 // null).

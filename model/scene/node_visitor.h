@@ -4,12 +4,10 @@
 
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinSceneNode;
 
 // The walk is fixed; a subclass supplies the per-node action (Apply) and keeps its results itself.
 //

@@ -3,10 +3,9 @@
 
 #include <vector>
 
-namespace Tavrin {
+#include "model/core/forward.h"
 
-class CTavrinSceneNode;
-class CTavrinVerticiesNormalsTable;
+namespace Tavrin {
 
 // For the 3D objects below the roots (and the roots themselves), in world space: makes missing
 // normals (CTavrinGeometry::ComputeVertexNormals(false)), then per normals table:

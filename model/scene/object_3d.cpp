@@ -66,9 +66,7 @@ CTavrin3DObject::~CTavrin3DObject() {
 }
 
 CTavrin3DObject* CTavrin3DObject::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrin3DObject;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrin3DObject>(document);
 }
 
 CTavrinString CTavrin3DObject::GetTypeName() const { return u"3DGeom"; }

@@ -1,16 +1,10 @@
 #pragma once
 // CTavrin3DObject: the scene node that shows a mesh.
 
+#include "model/core/forward.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDecal;
-class CTavrinDocument;
-class CTavrinGeometry;
-class CTavrinMaterial;
-class CTavrinTextureCoordinatesTable;
-class CTavrinTransform;
 
 // Places a geometry with a material, texture coordinates and optionally a decal with its own
 // transform and texture coordinates; all six are handles.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/forward.h"
 #include "model/core/behavior.h"
 #include "model/core/entity.h"
 #include "model/core/ref.h"
@@ -14,10 +15,6 @@
 #include "model/scene/helper.h"
 
 namespace Tavrin {
-
-class CTavrin3DObject;
-class CTavrinDocument;
-class CTavrinTransform;
 
 // A node refers to its parent, its children and its transform only by handle; every link is resolved
 // on use and a link that does not resolve reads as absent.

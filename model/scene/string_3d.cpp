@@ -26,8 +26,7 @@ CTavrinString3D::CTavrinString3D() : CTavrinSceneNode(false) {}
 CTavrinString3D::~CTavrinString3D() { CTavrinString3DInfo::RemoveUser(GetInfo(), this); }
 
 CTavrinString3D* CTavrinString3D::Create(CTavrinDocument* document) {
-  auto* text = new CTavrinString3D;
-  RegisterInDocument(text, document);
+  auto* text = CreateIn<CTavrinString3D>(document);
   text->SetKind(kAssembly);
   return text;
 }

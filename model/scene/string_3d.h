@@ -3,13 +3,11 @@
 
 #include <map>
 
+#include "model/core/forward.h"
 #include "model/core/id.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinString3DInfo;
 
 // A text whose characters are CTavrinChar3D nodes of its subtree that name it as their owner; its
 // typographic settings are a shared CTavrinString3DInfo.

@@ -12,9 +12,7 @@ constexpr int kRevisionInfoUsers = 10015;
 }  // namespace
 
 CTavrinString3DInfo* CTavrinString3DInfo::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinString3DInfo;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinString3DInfo>(document);
 }
 
 CTavrinString CTavrinString3DInfo::GetTypeName() const { return u"String3DInfo"; }

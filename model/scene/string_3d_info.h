@@ -3,12 +3,11 @@
 
 #include <set>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/scene/font.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 // A font, a first value, a depth and a justification, with the set of the texts that use them.
 //

@@ -13,9 +13,7 @@ constexpr int kRevisionUnsetUsersKept = 10015;
 }  // namespace
 
 CTavrinTransform* CTavrinTransform::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinTransform;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinTransform>(document);
 }
 
 CTavrinString CTavrinTransform::GetTypeName() const { return u"Transform"; }

@@ -3,13 +3,11 @@
 
 #include <set>
 
+#include "model/core/forward.h"
 #include "model/core/entity.h"
 #include "model/geometry/matrix.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
-class CTavrinSceneNode;
 
 // A matrix shared by every scene node whose transform handle names it.
 //

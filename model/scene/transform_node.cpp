@@ -5,9 +5,7 @@ namespace Tavrin {
 CTavrinTransformNode::CTavrinTransformNode() : CTavrinSceneNode(false) {}
 
 CTavrinTransformNode* CTavrinTransformNode::Create(CTavrinDocument* document) {
-  auto* entity = new CTavrinTransformNode;
-  RegisterInDocument(entity, document);
-  return entity;
+  return CreateIn<CTavrinTransformNode>(document);
 }
 
 CTavrinSceneNode* CTavrinTransformNode::Clone(CTavrinDocument* target, bool) {

@@ -1,11 +1,10 @@
 #pragma once
 // CTavrinTransformNode: a grouping node of the scene graph.
 
+#include "model/core/forward.h"
 #include "model/scene/scene_node.h"
 
 namespace Tavrin {
-
-class CTavrinDocument;
 
 class CTavrinTransformNode : public CTavrinSceneNode {
  public:
