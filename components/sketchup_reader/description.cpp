@@ -1,7 +1,6 @@
 #include "components/sketchup_reader/description.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -810,13 +809,19 @@ class Builder final : public FaceSink {
 
 }  // namespace
 
-Description ReadDescription(std::string_view text, const std::string& folder) {
+namespace {
+
+// Parses with `parse` (given the builder, which takes the faces as they are read) and validates.
+template <class Parse>
+Description ReadParsed(const std::string& folder, const Parse& parse) {
   Description description;
   try {
     Builder builder(folder);
-    JsonParseResult parsed = ParseJson(text, &builder);
+    JsonParseResult parsed = parse(builder);
     if (!parsed.ok) {
-      description.error = parsed.syntax ? "not a model description: " + parsed.error : parsed.error;
+      description.error = parsed.unreadable ? "cannot be read: " + parsed.error
+                          : parsed.syntax   ? "not a model description: " + parsed.error
+                                            : parsed.error;
       return description;
     }
     description = builder.Build(parsed.root);
@@ -827,52 +832,11 @@ Description ReadDescription(std::string_view text, const std::string& folder) {
   return description;
 }
 
-namespace {
-
-// The whole text of a file, read into pages of its own (huge pages where the system offers them,
-// as for the large arrays of the tree): a description of a big mesh runs to many megabytes.
-class FileText {
- public:
-  FileText() = default;
-  FileText(const FileText&) = delete;
-  FileText& operator=(const FileText&) = delete;
-  ~FileText() {
-    if (data_ != nullptr) ::munmap(data_, capacity_);
-  }
-
-  // "" when read, else why not.
-  std::string Read(int fd, std::size_t expected) {
-    constexpr std::size_t kHugePage = std::size_t{1} << 21;
-    capacity_ = (expected + 1 + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-      capacity_ = 0;
-      return "out of memory";
-    }
-    data_ = static_cast<char*>(memory);
-    ::madvise(data_, capacity_, MADV_HUGEPAGE);
-    // A file that grows while it is read is read up to the room there is; the text then ends
-    // somewhere inside and fails to parse.
-    while (size_ < capacity_) {
-      const ssize_t got = ::read(fd, data_ + size_, capacity_ - size_);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return std::strerror(errno);
-      }
-      if (got == 0) break;
-      size_ += static_cast<std::size_t>(got);
-    }
-    return {};
-  }
-  std::string_view Text() const { return {data_, size_}; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
 }  // namespace
+
+Description ReadDescription(std::string_view text, const std::string& folder) {
+  return ReadParsed(folder, [text](Builder& builder) { return ParseJson(text, &builder); });
+}
 
 Description ReadDescriptionFile(const std::string& path) {
   Description description;
@@ -883,15 +847,10 @@ Description ReadDescriptionFile(const std::string& path) {
     description.error = path + ": cannot be opened as a file";
     return description;
   }
-  FileText text;
-  const std::string problem = text.Read(fd, static_cast<std::size_t>(st.st_size));
-  ::close(fd);
-  if (!problem.empty()) {
-    description.error = path + ": cannot be read: " + problem;
-    return description;
-  }
   const std::size_t slash = path.rfind('/');
-  description = ReadDescription(text.Text(), slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  description = ReadParsed(folder, [fd](Builder& builder) { return ParseJsonFile(fd, &builder); });
+  ::close(fd);
   if (!description.model) description.error = path + ": " + description.error;
   return description;
 }

@@ -1,9 +1,15 @@
 #include "components/sketchup_reader/json_tree.h"
 
-#include <sys/mman.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace Tavrin::SketchUpReader {
@@ -88,42 +94,43 @@ namespace {
 // then they move into their parent.
 class TreeBuilder {
  public:
-  using Json = nlohmann::json;
-
   explicit TreeBuilder(FaceSink* sink) : sink_(sink) {}
 
   JsonValue root;
   std::string error;
   bool refusedFace = false;
 
-  bool null() {
+  bool Null() {
     EndRowEarly();
     return AddScalar(JsonValue{});
   }
-  bool boolean(bool value) {
+  bool Boolean(bool value) {
     EndRowEarly();
     JsonValue item;
     item.kind = JsonValue::Kind::kBool;
     item.boolean = value;
     return AddScalar(std::move(item));
   }
-  bool number_integer(Json::number_integer_t value) { return AddNumber(static_cast<double>(value), nullptr); }
-  bool number_unsigned(Json::number_unsigned_t value) { return AddNumber(static_cast<double>(value), nullptr); }
-  bool number_float(Json::number_float_t value, const std::string& text) { return AddNumber(value, &text); }
-  bool string(std::string& value) {
+  // `token` is the number's text, for messages.
+  bool Number(double value, std::string_view token) { return AddNumber(value, token); }
+  // A number beyond the range of doubles.
+  bool NumberOverflow(std::string_view token) {
+    EndRowEarly();
+    return Fail("number overflow parsing '" + std::string(token) + "'");
+  }
+  bool String(std::string& value) {
     EndRowEarly();
     JsonValue item;
     item.kind = JsonValue::Kind::kString;
     item.text = std::move(value);
     return AddScalar(std::move(item));
   }
-  bool binary(Json::binary_t&) { return Fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) {
+  bool StartObject() {
     EndRowEarly();
     return Open(JsonValue::Kind::kObject);
   }
-  bool key(std::string& name) {
+  bool Key(std::string& name) {
     Frame& frame = stack_.back();
     if (frame.value.members.size() >= kMaxJsonMembers) {
       return Fail("an object with more than " + std::to_string(kMaxJsonMembers) + " members");
@@ -132,8 +139,8 @@ class TreeBuilder {
     frame.key = std::move(name);
     return true;
   }
-  bool end_object() { return Close(); }
-  bool start_array(std::size_t) {
+  bool EndObject() { return Close(); }
+  bool StartArray() {
     EndRowEarly();
     if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kArray);
     if (!stack_.empty()) {
@@ -148,7 +155,7 @@ class TreeBuilder {
     }
     return Open(JsonValue::Kind::kArray);
   }
-  bool end_array() {
+  bool EndArray() {
     if (inRow_) {
       inRow_ = false;
       JsonValue& parent = stack_.back().value;
@@ -157,25 +164,6 @@ class TreeBuilder {
       return true;
     }
     return Close();
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
-    EndRowEarly();
-    if (error.empty()) {
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." or
-      // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
-      std::string text = exception.what();
-      if (const std::size_t end = text.find("] "); text.rfind("[json.exception.", 0) == 0 && end != std::string::npos) {
-        text.erase(0, end + 2);
-      }
-      const std::string marker = "parse error at ";
-      if (text.rfind(marker, 0) == 0) {
-        error = text.substr(marker.size());
-      } else {
-        Fail(text);
-      }
-    }
-    return false;
   }
 
  private:
@@ -236,10 +224,8 @@ class TreeBuilder {
     return Attach(std::move(value));
   }
 
-  bool AddNumber(double value, const std::string* text) {
-    if (!std::isfinite(value)) {
-      return Fail("the number " + (text != nullptr ? *text : std::string()) + " is out of range");
-    }
+  bool AddNumber(double value, std::string_view token) {
+    if (!std::isfinite(value)) return Fail("the number " + std::string(token) + " is out of range");
     if (inRow_) {
       stack_.back().value.numbers.push_back(value);
       return true;
@@ -342,21 +328,532 @@ class TreeBuilder {
   std::size_t rowBegin_ = 0;  // where that row's numbers begin in the innermost array's numbers
 };
 
+// The text a piece at a time, from memory or from a file, so that a description of many megabytes
+// is never held whole. The unread bytes are [next, end); *end is always '\0', which lets the
+// scanners below test for the end of the piece only where they meet a '\0'.
+class JsonInput {
+ public:
+  explicit JsonInput(std::string_view text) : memory_(text) {}
+  explicit JsonInput(int fd) : fd_(fd) {}
+  JsonInput(const JsonInput&) = delete;
+  JsonInput& operator=(const JsonInput&) = delete;
+  ~JsonInput() { std::free(buffer_); }
+
+  const char* end = nullptr;
+  bool exhausted = false;  // nothing more to read: `end` is the end of the text
+  std::string problem;     // why the file could not be read (the text then counts as exhausted)
+
+  // Reads more, keeping the bytes from `keep` on (a token being scanned, which must be whole in
+  // the buffer: the buffer grows for a long one); `keep` then points at the same byte in the
+  // buffer. False when nothing more could be read.
+  bool More(const char*& keep) {
+    if (exhausted) return false;
+    const std::size_t kept = buffer_ == nullptr ? 0 : static_cast<std::size_t>(end - keep);
+    if (kept > 0 && keep != buffer_) std::memmove(buffer_, keep, kept);
+    if (kept + kMinimumRead > capacity_) {
+      // A text in memory needs no more room than its size.
+      const std::size_t piece = fd_ < 0 ? std::min(kPiece, memory_.size() + 1) : kPiece;
+      const std::size_t capacity = std::max(capacity_ * 2, kept + piece);
+      char* grown = static_cast<char*>(std::realloc(buffer_, capacity + 1));
+      if (grown == nullptr) throw std::bad_alloc();
+      buffer_ = grown;
+      capacity_ = capacity;
+    }
+    const std::size_t got = Read(buffer_ + kept, capacity_ - kept);
+    keep = buffer_;
+    end = buffer_ + kept + got;
+    buffer_[kept + got] = '\0';
+    if (got == 0 || (fd_ < 0 && memory_.empty())) exhausted = true;
+    return got > 0;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 18;
+  static constexpr std::size_t kMinimumRead = std::size_t{1} << 12;
+
+  std::size_t Read(char* into, std::size_t room) {
+    if (fd_ < 0) {
+      const std::size_t count = std::min(room, memory_.size());
+      std::memcpy(into, memory_.data(), count);
+      memory_.remove_prefix(count);
+      return count;
+    }
+    for (;;) {
+      const ssize_t got = ::read(fd_, into, room);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) {
+        problem = std::strerror(errno);
+        return 0;
+      }
+    }
+  }
+
+  std::string_view memory_;
+  int fd_ = -1;
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// Accepts every event: parsing with it only finds where and why a text is not JSON, in the words of
+// nlohmann's parser ("line 1, column 16: syntax error while parsing value - unexpected '}'; ...").
+struct SyntaxOnly {
+  using Json = nlohmann::json;
+  std::string message;
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    message = exception.what();
+    if (const std::size_t end = message.find("] "); message.rfind("[json.exception.", 0) == 0 && end != std::string::npos) {
+      message.erase(0, end + 2);
+    }
+    const std::string marker = "parse error at ";
+    if (message.rfind(marker, 0) == 0) message.erase(0, marker.size());
+    return false;
+  }
+};
+
+std::string SyntaxMessage(std::string_view text) {
+  SyntaxOnly handler;
+  if (nlohmann::json::sax_parse(text.begin(), text.end(), &handler, nlohmann::json::input_format_t::json,
+                                /*strict=*/true) ||
+      handler.message.empty()) {
+    return "the text is not valid JSON";
+  }
+  return handler.message;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The correctly rounded double of a JSON number's text (already checked), or infinity beyond the
+// range of doubles. An integer's value is taken as an integer, so "-0" is 0 (as nlohmann's parser
+// reads it).
+double NumberValue(const char* first, const char* last, std::uint64_t mantissa, std::int64_t digits,
+                   std::int64_t exponent, bool integer) {
+  const bool negative = *first == '-';
+  if (digits <= 19) {
+    if (integer) {
+      const double value = static_cast<double>(mantissa);
+      return negative && mantissa != 0 ? -value : value;
+    }
+    // Both the mantissa and the power of ten are exact, so one rounding gives the nearest double.
+    if (mantissa <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+      double value = static_cast<double>(mantissa);
+      value = exponent < 0 ? value / kExactPowers[-exponent] : value * kExactPowers[exponent];
+      return negative ? -value : value;
+    }
+  }
+  double value = 0.0;
+  const auto [end, problem] = std::from_chars(first, last, value);
+  if (problem == std::errc::result_out_of_range) {
+    // Beyond the range either way: to infinity, or to zero (as strtod answers).
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(first, last);
+    return ::strtod_l(copy.c_str(), nullptr, c);
+  }
+  return problem == std::errc() && end == last ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+// One pass over the text, handing every value to the builder as it is read. Its grammar is
+// nlohmann's strict one (a byte order mark at the start, UTF-8 checked in strings, '\0' outside a
+// string ends the text), so a text is refused at the same place; the wording of a syntax error is
+// then asked of nlohmann's parser.
+class JsonReader {
+ public:
+  JsonReader(JsonInput& input, TreeBuilder& builder) : input_(input), builder_(builder) {}
+
+  enum class Outcome { kDone, kSyntax, kRefused };
+
+  Outcome Run() {
+    at_ = input_.end;
+    input_.More(at_);
+    if (static_cast<unsigned char>(*at_) == 0xEF) {
+      if (!Have(3)) return Outcome::kSyntax;
+      if (static_cast<unsigned char>(at_[1]) != 0xBB || static_cast<unsigned char>(at_[2]) != 0xBF) return Outcome::kSyntax;
+      at_ += 3;
+    }
+    enum class Next { kValue, kKey, kAfterValue } next = Next::kValue;
+    for (;;) {
+      switch (next) {
+        case Next::kValue: {
+          const char c = SkipSpace();
+          if (c == '{') {
+            ++at_;
+            if (!builder_.StartObject()) return Outcome::kRefused;
+            if (SkipSpace() == '}') {
+              ++at_;
+              if (!builder_.EndObject()) return Outcome::kRefused;
+              next = Next::kAfterValue;
+            } else {
+              open_.push_back('{');
+              next = Next::kKey;
+            }
+            break;
+          }
+          if (c == '[') {
+            ++at_;
+            if (!builder_.StartArray()) return Outcome::kRefused;
+            if (SkipSpace() == ']') {
+              ++at_;
+              if (!builder_.EndArray()) return Outcome::kRefused;
+              next = Next::kAfterValue;
+            } else {
+              open_.push_back('[');
+            }
+            break;
+          }
+          bool accepted = true;
+          if (c == '-' || (c >= '0' && c <= '9')) {
+            if (!ReadNumber(accepted)) return Outcome::kSyntax;
+          } else if (c == '"') {
+            if (!ReadString(text_)) return Outcome::kSyntax;
+            accepted = builder_.String(text_);
+          } else if (c == 't') {
+            if (!ReadWord("true")) return Outcome::kSyntax;
+            accepted = builder_.Boolean(true);
+          } else if (c == 'f') {
+            if (!ReadWord("false")) return Outcome::kSyntax;
+            accepted = builder_.Boolean(false);
+          } else if (c == 'n') {
+            if (!ReadWord("null")) return Outcome::kSyntax;
+            accepted = builder_.Null();
+          } else {
+            return Outcome::kSyntax;
+          }
+          if (!accepted) return Outcome::kRefused;
+          next = Next::kAfterValue;
+          break;
+        }
+        case Next::kKey:
+          if (SkipSpace() != '"' || !ReadString(text_)) return Outcome::kSyntax;
+          if (!builder_.Key(text_)) return Outcome::kRefused;
+          if (SkipSpace() != ':') return Outcome::kSyntax;
+          ++at_;
+          next = Next::kValue;
+          break;
+        case Next::kAfterValue: {
+          const char c = SkipSpace();
+          if (open_.empty()) return c == '\0' ? Outcome::kDone : Outcome::kSyntax;
+          const char container = open_.back();
+          if (c == ',') {
+            ++at_;
+            next = container == '{' ? Next::kKey : Next::kValue;
+          } else if (c == (container == '{' ? '}' : ']')) {
+            ++at_;
+            open_.pop_back();
+            if (!(container == '{' ? builder_.EndObject() : builder_.EndArray())) return Outcome::kRefused;
+          } else {
+            return Outcome::kSyntax;
+          }
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  // True at the end of the bytes read so far while more may come.
+  bool AtPieceEnd(const char* p) const { return p == input_.end && !input_.exhausted; }
+
+  // The next byte that is not white space; '\0' at the end of the text.
+  char SkipSpace() {
+    for (;;) {
+      char c = *at_;
+      while (c == ' ' || c == '\n' || c == '\r' || c == '\t') c = *++at_;
+      if (c != '\0' || !AtPieceEnd(at_)) return c;
+      input_.More(at_);
+    }
+  }
+
+  // At least `count` bytes from at_ on, unless the text ends first.
+  bool Have(std::size_t count) {
+    while (static_cast<std::size_t>(input_.end - at_) < count) {
+      if (!input_.More(at_)) return false;
+    }
+    return true;
+  }
+
+  bool ReadWord(std::string_view word) {
+    Have(word.size());
+    if (static_cast<std::size_t>(input_.end - at_) < word.size() || std::memcmp(at_, word.data(), word.size()) != 0) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+
+  // Reads the number at at_ and hands it to the builder (`accepted` is its answer); false when the
+  // text there is not a number.
+  bool ReadNumber(bool& accepted) {
+    for (;;) {
+      const NumberScan scan = ScanNumber(at_);
+      if (AtPieceEnd(scan.stop)) {
+        input_.More(at_);
+        continue;
+      }
+      if (!scan.complete) return false;
+      const std::string_view token(at_, static_cast<std::size_t>(scan.stop - at_));
+      const double value = NumberValue(at_, scan.stop, scan.mantissa, scan.digits, scan.exponent, scan.integer);
+      at_ = scan.stop;
+      accepted = std::isfinite(value) ? builder_.Number(value, token) : builder_.NumberOverflow(token);
+      return true;
+    }
+  }
+
+  struct NumberScan {
+    const char* stop = nullptr;  // where the number ends, or where it goes wrong
+    bool complete = false;
+    bool integer = true;
+    std::uint64_t mantissa = 0;  // the first 19 significant digits
+    std::int64_t digits = 0;     // significant digits, from the first that is not 0
+    std::int64_t exponent = 0;   // the value is mantissa * 10^exponent while digits <= 19
+  };
+
+  static NumberScan ScanNumber(const char* p) {
+    NumberScan scan;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto take = [&scan](char c) {
+      if (scan.digits > 0 || c != '0') {
+        if (++scan.digits <= 19) scan.mantissa = scan.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    };
+    if (*p == '-') ++p;
+    if (*p == '0') {
+      ++p;
+    } else if (isDigit(*p)) {
+      while (isDigit(*p)) take(*p++);
+    } else {
+      scan.stop = p;
+      return scan;
+    }
+    if (*p == '.') {
+      scan.integer = false;
+      if (!isDigit(*++p)) {
+        scan.stop = p;
+        return scan;
+      }
+      while (isDigit(*p)) {
+        take(*p++);
+        --scan.exponent;
+      }
+    }
+    if (*p == 'e' || *p == 'E') {
+      scan.integer = false;
+      ++p;
+      bool negative = false;
+      if (*p == '+' || *p == '-') negative = *p++ == '-';
+      if (!isDigit(*p)) {
+        scan.stop = p;
+        return scan;
+      }
+      std::int64_t value = 0;
+      for (; isDigit(*p); ++p) {
+        if (value < 1000000) value = value * 10 + (*p - '0');
+      }
+      scan.exponent += negative ? -value : value;
+    }
+    scan.stop = p;
+    scan.complete = true;
+    return scan;
+  }
+
+  // Reads the string whose quote is at at_ into `out`; false when it is not a valid one.
+  bool ReadString(std::string& out) {
+    for (;;) {
+      out.clear();
+      const auto result = ScanString(out);
+      if (result == Scan::kMore) {
+        input_.More(at_);
+        continue;
+      }
+      return result == Scan::kDone;
+    }
+  }
+
+  enum class Scan { kDone, kBad, kMore };
+
+  Scan ScanString(std::string& out) {
+    const char* p = at_ + 1;
+    const auto byte = [](const char* q) { return static_cast<unsigned char>(*q); };
+    for (;;) {
+      const char* run = p;
+      while (byte(p) >= 0x20 && byte(p) < 0x80 && *p != '"' && *p != '\\') ++p;
+      out.append(run, p);
+      const unsigned char c = byte(p);
+      if (c == '"') {
+        at_ = p + 1;
+        return Scan::kDone;
+      }
+      if (c < 0x20) return c == 0 && AtPieceEnd(p) ? Scan::kMore : Scan::kBad;
+      if (c == '\\') {
+        const char* escape = p;
+        if (AtPieceEnd(p + 1)) return Scan::kMore;
+        switch (p[1]) {
+          case '"': out += '"'; break;
+          case '\\': out += '\\'; break;
+          case '/': out += '/'; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          case 'n': out += '\n'; break;
+          case 'r': out += '\r'; break;
+          case 't': out += '\t'; break;
+          case 'u': {
+            std::uint32_t code = 0;
+            const Scan hex = Hex(p + 2, code);
+            if (hex != Scan::kDone) return hex;
+            p += 6;
+            if (code >= 0xDC00 && code <= 0xDFFF) return Scan::kBad;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+              if (AtPieceEnd(p) || AtPieceEnd(p + 1)) return Scan::kMore;
+              if (p[0] != '\\' || p[1] != 'u') return Scan::kBad;
+              std::uint32_t low = 0;
+              const Scan second = Hex(p + 2, low);
+              if (second != Scan::kDone) return second;
+              if (low < 0xDC00 || low > 0xDFFF) return Scan::kBad;
+              p += 6;
+              code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            AppendUtf8(out, code);
+            continue;
+          }
+          default: return Scan::kBad;
+        }
+        p = escape + 2;
+        continue;
+      }
+      // A byte of a UTF-8 sequence: the ranges of RFC 3629, as nlohmann's parser checks them.
+      int following = 0;
+      unsigned char low = 0x80, high = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) {
+        following = 1;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        following = 2;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        following = 3;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+      } else {
+        return Scan::kBad;
+      }
+      for (int i = 1; i <= following; ++i) {
+        if (AtPieceEnd(p + i)) return Scan::kMore;
+        const unsigned char next = byte(p + i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return Scan::kBad;
+      }
+      out.append(p, p + following + 1);
+      p += following + 1;
+    }
+  }
+
+  // Four hex digits from `p`.
+  Scan Hex(const char* p, std::uint32_t& code) const {
+    for (int i = 0; i < 4; ++i) {
+      if (AtPieceEnd(p + i)) return Scan::kMore;
+      const char c = p[i];
+      std::uint32_t value = 0;
+      if (c >= '0' && c <= '9') {
+        value = static_cast<std::uint32_t>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        value = static_cast<std::uint32_t>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        value = static_cast<std::uint32_t>(c - 'A' + 10);
+      } else {
+        return Scan::kBad;
+      }
+      code = code * 16 + value;
+    }
+    return Scan::kDone;
+  }
+
+  static void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  JsonInput& input_;
+  TreeBuilder& builder_;
+  const char* at_ = nullptr;
+  std::string open_;  // the open objects ('{') and arrays ('[')
+  std::string text_;  // the string or key being read
+};
+
+// Reads the whole text of `fd` from its start, for the message of a syntax error.
+std::string WholeFile(int fd) {
+  std::string text;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return text;
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(piece, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+JsonParseResult Parse(JsonInput& input, FaceSink* sink, const std::function<std::string()>& wholeText) {
+  JsonParseResult result;
+  TreeBuilder builder(sink);
+  JsonReader reader(input, builder);
+  const JsonReader::Outcome outcome = reader.Run();
+  if (!input.problem.empty()) {
+    result.error = input.problem;
+    result.unreadable = true;
+    return result;
+  }
+  switch (outcome) {
+    case JsonReader::Outcome::kDone:
+      result.ok = true;
+      result.root = std::move(builder.root);
+      break;
+    case JsonReader::Outcome::kSyntax:
+      result.error = SyntaxMessage(wholeText());
+      break;
+    case JsonReader::Outcome::kRefused:
+      result.error = builder.error.empty() ? std::string("the text is not valid JSON") : builder.error;
+      result.syntax = !builder.refusedFace;
+      break;
+  }
+  return result;
+}
+
 }  // namespace
 
 JsonParseResult ParseJson(std::string_view text, FaceSink* sink) {
-  JsonParseResult result;
-  TreeBuilder builder(sink);
-  const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
-                                            /*strict=*/true);
-  if (!ok) {
-    result.error = builder.error.empty() ? std::string("the text is not valid JSON") : builder.error;
-    result.syntax = !builder.refusedFace;
-    return result;
-  }
-  result.ok = true;
-  result.root = std::move(builder.root);
-  return result;
+  JsonInput input(text);
+  return Parse(input, sink, [text] { return std::string(text); });
+}
+
+JsonParseResult ParseJsonFile(int fd, FaceSink* sink) {
+  JsonInput input(fd);
+  return Parse(input, sink, [fd] { return WholeFile(fd); });
 }
 
 }  // namespace Tavrin::SketchUpReader

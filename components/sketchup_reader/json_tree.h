@@ -1,5 +1,5 @@
 #pragma once
-// A compact tree of a JSON text, read with nlohmann's SAX parser. Arrays of numbers and arrays of
+// A compact tree of a JSON text, read in one pass. Arrays of numbers and arrays of
 // arrays of numbers (the bulk of a model: points, normals, polygons) are stored flat, one double per
 // number, so a mesh of a million triangles costs a few allocations instead of millions of nodes.
 
@@ -100,6 +100,7 @@ struct JsonParseResult {
   bool ok = false;
   bool syntax = true;  // when not ok: the text is not JSON (else the sink refused a face)
   JsonValue root;
+  bool unreadable = false;  // when not ok: the file could not be read (`error` says why)
   std::string error;  // "line 3, column 7: ..." or "<path>: ..." when not ok
 };
 
@@ -108,5 +109,8 @@ struct JsonParseResult {
 inline constexpr std::size_t kMaxJsonDepth = 256;
 inline constexpr std::size_t kMaxJsonMembers = 64;
 JsonParseResult ParseJson(std::string_view text, FaceSink* sink = nullptr);
+// The same for the text of the file open at `fd`, read a piece at a time: the whole text is never
+// held (the file is read again only for the wording of a syntax error).
+JsonParseResult ParseJsonFile(int fd, FaceSink* sink = nullptr);
 
 }  // namespace Tavrin::SketchUpReader
