@@ -19,11 +19,11 @@ CTavrinApplicationGuiHandler::CTavrinApplicationGuiHandler(Tavrin::CTavrinString
 
 CTavrinApplicationGuiHandler::~CTavrinApplicationGuiHandler() {
   // The dialog takes the content widget with it once it holds it; a widget never placed in a dialog
-  // goes on its own.
+  // goes on its own. The options go after both.
   const QPointer<QWidget> content(contentWidget_);
-  delete dialog_;
+  dialog_.reset();
   delete content.data();
-  delete renderingInfo_;
+  renderingInfo_.reset();
 }
 
 void CTavrinApplicationGuiHandler::Run() {
@@ -37,8 +37,8 @@ void CTavrinApplicationGuiHandler::Run() {
 }
 
 QDialog* CTavrinApplicationGuiHandler::GetDialog() {
-  if (dialog_ == nullptr) dialog_ = new TavrinApplicationGuiHandlerDefaultDialog(GetWidget(), nullptr);
-  return dialog_;
+  if (dialog_ == nullptr) dialog_ = std::make_unique<TavrinApplicationGuiHandlerDefaultDialog>(GetWidget(), nullptr);
+  return dialog_.get();
 }
 
 QWidget* CTavrinApplicationGuiHandler::GetWidget() {
@@ -46,7 +46,7 @@ QWidget* CTavrinApplicationGuiHandler::GetWidget() {
   return contentWidget_;
 }
 
-Tavrin::CTavrinRenderingInfo* CTavrinApplicationGuiHandler::GetRenderingInfo() { return renderingInfo_; }
+Tavrin::CTavrinRenderingInfo* CTavrinApplicationGuiHandler::GetRenderingInfo() { return renderingInfo_.get(); }
 
 bool CTavrinApplicationGuiHandler::ShowCamerasManager(std::vector<Tavrin::CTavrinCamera*>& cameras,
                                                       Tavrin::CTavrinCamera* activeView) {

@@ -2,6 +2,7 @@
 // CTavrinApplicationGuiHandler: runs an options dialog: loads the options, shows the dialog modally,
 // stores the options when it is accepted.
 
+#include <memory>
 #include <vector>
 
 #include "model/core/forward.h"
@@ -49,8 +50,9 @@ class CTavrinApplicationGuiHandler {
   virtual void OnRejected();
 
  protected:
-  Tavrin::CTavrinRenderingInfo* renderingInfo_ = nullptr;  // owned; null in the base
-  QDialog* dialog_ = nullptr;
+  std::unique_ptr<Tavrin::CTavrinRenderingInfo> renderingInfo_;  // null in the base
+  std::unique_ptr<QDialog> dialog_;  // made without a parent window, so nothing else owns it
+  // Owned by the dialog once the dialog holds it (Qt's parent ownership), by the handler until then.
   QWidget* contentWidget_ = nullptr;
   Tavrin::CTavrinString organisation_;
   Tavrin::CTavrinString application_;

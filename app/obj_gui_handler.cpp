@@ -1,6 +1,7 @@
 #include "app/obj_gui_handler.h"
 
 #include <QDialog>
+#include <memory>
 
 #include "app/obj_settings.h"
 #include "app/settings.h"
@@ -17,7 +18,7 @@ CTavrinObjGuiHandler::CTavrinObjGuiHandler(Tavrin::CTavrinString organisation, T
                                            Tavrin::CTavrinString group, bool showSingleObject)
     : CTavrinApplicationGuiHandler(std::move(organisation), std::move(application), std::move(group)),
       showSingleObject_(showSingleObject) {
-  renderingInfo_ = new Tavrin::CTavrinObjRenderingInfo;
+  renderingInfo_ = std::make_unique<Tavrin::CTavrinObjRenderingInfo>();
 }
 
 QWidget* CTavrinObjGuiHandler::GetWidget() {
@@ -26,7 +27,7 @@ QWidget* CTavrinObjGuiHandler::GetWidget() {
 }
 
 void CTavrinObjGuiHandler::LoadSettings() {
-  auto* options = dynamic_cast<Tavrin::CTavrinObjRenderingInfo*>(renderingInfo_);
+  auto* options = dynamic_cast<Tavrin::CTavrinObjRenderingInfo*>(renderingInfo_.get());
   auto* form = qobject_cast<TavrinObjSettings*>(GetWidget());
   if (options == nullptr || form == nullptr) return;
   Tavrin::LoadMembersFromSettings(options, organisation_, application_, group_);
@@ -36,7 +37,7 @@ void CTavrinObjGuiHandler::LoadSettings() {
 }
 
 void CTavrinObjGuiHandler::SaveSettings() {
-  auto* options = dynamic_cast<Tavrin::CTavrinObjRenderingInfo*>(renderingInfo_);
+  auto* options = dynamic_cast<Tavrin::CTavrinObjRenderingInfo*>(renderingInfo_.get());
   auto* form = qobject_cast<TavrinObjSettings*>(GetWidget());
   if (options == nullptr || form == nullptr) return;
   options->SetScale(form->GetScale());

@@ -4,17 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "bench/scratch_folder.h"
 #include "exchange/obj/obj_number_format.h"
 #include "exchange/obj/obj_reader.h"
 #include "model/core/document.h"
@@ -28,10 +26,8 @@ constexpr int kMaterials = 4;
 // Writes the grid once and answers the OBJ file's path; the folder goes when the process ends.
 const std::string& GridFile() {
   static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "obj-reader-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    static const std::filesystem::path folder = pattern;
-    std::atexit([] { std::filesystem::remove_all(folder); });
+    static const Tavrin::Bench::ScratchFolder scratch("obj-reader-bench");
+    const std::filesystem::path& folder = scratch.Path();
 
     std::string mtl;
     for (int m = 0; m < kMaterials; ++m) {

@@ -10,16 +10,14 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 #include "bench/grid_models.h"
+#include "bench/scratch_folder.h"
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
 
@@ -30,15 +28,11 @@ using namespace Tavrin;
 // grid.skp and grid.obj of an n x n point grid (2 (n - 1)^2 triangles) with its texture image.
 class GridFiles {
  public:
-  explicit GridFiles(int n) {
-    char pattern[] = "/tmp/tavrin-import-grid-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
-    folder_ = std::string(pattern) + "/";
+  explicit GridFiles(int n) : scratch_("tavrin-import-grid"), folder_(scratch_.Path().string() + "/") {
     std::string obj;
     triangles_ = Bench::WriteGridDescription(folder_, n, &obj);
     std::ofstream(folder_ + "grid.obj", std::ios::binary) << obj;
   }
-  ~GridFiles() { std::filesystem::remove_all(folder_); }
 
   std::string Folder() const { return folder_; }
   std::string Skp() const { return folder_ + "grid.skp"; }
@@ -46,7 +40,8 @@ class GridFiles {
   long Triangles() const { return triangles_; }
 
  private:
-  std::string folder_;
+  Bench::ScratchFolder scratch_;
+  std::string folder_;  // with one trailing '/'
   long triangles_ = 0;
 };
 

@@ -7,17 +7,16 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench/scratch_folder.h"
 #include "platform/com/com.h"
 #include "platform/com/component_call.h"
 #include "platform/com/component_loader.h"
@@ -38,10 +37,7 @@ void AppendNumber(std::string& out, double value) {
 // face per triangle) and grid.obj, with the texture image; made once.
 class GridFiles {
  public:
-  GridFiles() {
-    char pattern[] = "/tmp/tavrin-grid-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
-    folder_ = std::string(pattern) + "/";
+  GridFiles() : scratch_("tavrin-grid"), folder_(scratch_.Path().string() + "/") {
     std::ofstream(folder_ + "grid.png", std::ios::binary) << "image";
     std::string skp = R"({"materials": [{"name": "Grid", "texture": {"name": "grid.tga", "image": "grid.png"}}],)"
                       R"( "entities": {"faces": [{"front": "Grid", "points": [)";
@@ -109,7 +105,6 @@ class GridFiles {
     std::ofstream(folder_ + "faces.skp", std::ios::binary) << faces << "]}}";
     std::ofstream(folder_ + "grid.obj", std::ios::binary) << obj;
   }
-  ~GridFiles() { std::filesystem::remove_all(folder_); }
 
   std::string Skp() const { return folder_ + "grid.skp"; }
   std::string ManyFacesSkp() const { return folder_ + "faces.skp"; }
@@ -117,7 +112,8 @@ class GridFiles {
   long Triangles() const { return triangles_; }
 
  private:
-  std::string folder_;
+  Tavrin::Bench::ScratchFolder scratch_;
+  std::string folder_;  // with one trailing '/'
   long triangles_ = 0;
 };
 

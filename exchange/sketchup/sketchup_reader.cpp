@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -160,9 +161,9 @@ CTavrinString MakeFolder(const CTavrinString& folder, std::string* problem) {
 
 }  // namespace
 
-CTavrinSketchUpReader::CTavrinSketchUpReader() : data_(new CTavrinSketchUpReaderData) {}
+CTavrinSketchUpReader::CTavrinSketchUpReader() : data_(std::make_unique<CTavrinSketchUpReaderData>()) {}
 
-CTavrinSketchUpReader::~CTavrinSketchUpReader() { delete data_; }
+CTavrinSketchUpReader::~CTavrinSketchUpReader() = default;
 
 void CTavrinSketchUpReader::SetTemporaryFolder(CTavrinString folder) {
   data_->temporaryFolder = MakeFolder(folder, &data_->temporaryFolderProblem);

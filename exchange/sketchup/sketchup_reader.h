@@ -2,6 +2,8 @@
 // CTavrinSketchUpReader: reads a SketchUp model through the SketchUp reader component into a new
 // document.
 
+#include <memory>
+
 #include "model/core/forward.h"
 #include "exchange/reader.h"
 #include "model/core/string.h"
@@ -44,7 +46,7 @@ class CTavrinSketchUpReader : public CTavrinReader {
   static CTavrinString MakeFolderPath(CTavrinString folder);
 
  private:
-  CTavrinSketchUpReaderData* data_;
+  std::unique_ptr<CTavrinSketchUpReaderData> data_;
 };
 
 }  // namespace Tavrin

@@ -16,6 +16,7 @@
 #include "model/core/document.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dialog_actions.h"
+#include "tests/support/document_test.h"
 #include "tests/support/test_dialog_driver.h"
 
 namespace Tavrin {
@@ -152,12 +153,11 @@ const ManagerCase kManager[] = {
      {u"Side", u"Front", u"Top"}, kUnchanged},
 };
 
-class CamerasManager : public ::testing::TestWithParam<ManagerCase> {};
+class CamerasManager : public Testing::DocumentTestWithParam<ManagerCase> {};
 
 TEST_P(CamerasManager, HandsBackTheChoice) {
   const ManagerCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
-  auto makeCamera = [document](const char16_t* name) {
+  auto makeCamera = [this](const char16_t* name) {
     CTavrinCamera* camera = CTavrinCamera::Create(document);
     camera->SetName(name);
     return camera;
@@ -223,8 +223,9 @@ TEST_P(CamerasManager, HandsBackTheChoice) {
 INSTANTIATE_TEST_SUITE_P(Choices, CamerasManager, ::testing::ValuesIn(kManager),
                          Testing::CaseName{});
 
-TEST(CamerasManagerDialog, ANewListReplacesTheOldOneWithoutItsNullEntries) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class CamerasManagerDialog : public Testing::DocumentTest {};
+
+TEST_F(CamerasManagerDialog, ANewListReplacesTheOldOneWithoutItsNullEntries) {
   CTavrinCamera* first = CTavrinCamera::Create(document);
   CTavrinCamera* second = CTavrinCamera::Create(document);
   first->SetName(u"First");

@@ -11,6 +11,7 @@
 #include "model/cameras_lights/light_source.h"
 #include "model/scene/transform_node.h"
 #include "tests/exchange/exchange_fixtures.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -19,8 +20,9 @@ using Testing::AddMaterial;
 using Testing::AddMeshObject;
 using Testing::AddTriangleObject;
 
-TEST(TablesCollector, ListsMaterialsInOrderOfFirstUseAfterThePrototype) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class TablesCollector : public Testing::DocumentTest {};
+
+TEST_F(TablesCollector, ListsMaterialsInOrderOfFirstUseAfterThePrototype) {
   CTavrinMaterial* stone = AddMaterial(document, u"Stone");
   CTavrinMaterial* unused = AddMaterial(document, u"Unused");
   const auto first = AddTriangleObject(document, stone);
@@ -38,8 +40,7 @@ TEST(TablesCollector, ListsMaterialsInOrderOfFirstUseAfterThePrototype) {
   EXPECT_EQ(tables.materialIndices.at(nullptr), 0);
 }
 
-TEST(TablesCollector, RecordsTablesWorldMatricesAndUsedVertices) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(TablesCollector, RecordsTablesWorldMatricesAndUsedVertices) {
   CTavrinTransformNode* group = CTavrinTransformNode::Create(document);
   group->SetTransform(Testing::MakeTransform(document, CTavrinMatrix::Translation(0, 0, 3)));
   const auto mesh = AddMeshObject(document, std::vector<Platform::Vector3d>(10), {{5, 2, 9}, {2, 9, 7}}, {{0, 0}});
@@ -79,8 +80,7 @@ TEST(TablesCollector, RecordsTablesWorldMatricesAndUsedVertices) {
   EXPECT_TRUE(tables.GetElementCounts(EntityType::kTransform).empty());
 }
 
-TEST(TablesCollector, SplitsQuadrilateralsOncePerTable) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(TablesCollector, SplitsQuadrilateralsOncePerTable) {
   const auto mesh = AddMeshObject(document, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
   // A second object showing the same geometry: the table is split once.
   CTavrin3DObject::Create(document)->SetGeometry(mesh.geometry);
@@ -94,8 +94,7 @@ TEST(TablesCollector, SplitsQuadrilateralsOncePerTable) {
   }
 }
 
-TEST(TablesCollector, ClearEmptiesTheRecordAndCopiesAreDeep) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(TablesCollector, ClearEmptiesTheRecordAndCopiesAreDeep) {
   AddTriangleObject(document, AddMaterial(document, u"Stone"));
   CTavrinObjectTables tables;
   CollectObjectTables(document, tables, CTavrinMatrix());
@@ -115,8 +114,7 @@ TEST(TablesCollector, ClearEmptiesTheRecordAndCopiesAreDeep) {
   EXPECT_FALSE(collector.Apply(nullptr, world, 0));
 }
 
-TEST(TablesCollector, ListsEachLightOnceAndEveryVisibleLightSource) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(TablesCollector, ListsEachLightOnceAndEveryVisibleLightSource) {
   CTavrinLight* lamp = CTavrinLight::Create(document, u"CTavrinBasicPointLight");
   CTavrinLightSource* left = CTavrinLightSource::Create(document);
   CTavrinLightSource* right = CTavrinLightSource::Create(document);

@@ -17,6 +17,7 @@
 #include "model/cameras_lights/light_source.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -55,10 +56,11 @@ const aiLight* FindLight(const aiScene* scene, const char* name) {
   return nullptr;
 }
 
+class ExportCameras : public Testing::DocumentTest {};
+
 // A camera looks along -Z of its own space with +Y up. Unturned in the Z-up model it looks down;
 // turned a quarter about X it looks along +Y, the model's "away", which is -Z in the Y-up file.
-TEST(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
   CTavrinCamera* down = CTavrinCamera::Create(document);
   down->SetName(u"Down");
   Place(down, CTavrinMatrix::Translation(0, -10, 2));
@@ -134,13 +136,12 @@ const LightCase kLightCases[] = {
     {"IesIsPoint", CTavrinBasicIESLight::kClassName, 0, aiLightSource_POINT},
 };
 
-class ExportLights : public ::testing::TestWithParam<LightCase> {};
+class ExportLights : public Testing::DocumentTestWithParam<LightCase> {};
 
 // Colour without alpha and the power unscaled; a spot light's cone angle; the post-rotation
 // (-90, 0, 0), which the file switches on so that every reader turns the light alike.
 TEST_P(ExportLights, KeepTheirKindColourAndPower) {
   const LightCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinLight* light = CTavrinLight::Create(document, CTavrinString(c.className));
   ASSERT_NE(light->GetBasicLight(), nullptr);
   light->GetBasicLight()->SetColor(CTavrinColor(1.0, 0.5, 0.25, 0.1));

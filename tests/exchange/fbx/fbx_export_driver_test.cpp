@@ -16,6 +16,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -41,11 +42,10 @@ const FormatCase kFormatCases[] = {
     {"DaeNameGivesCollada", "model.dae", "<?xml", true},
 };
 
-class ExportFormat : public ::testing::TestWithParam<FormatCase> {};
+class ExportFormat : public Testing::DocumentTestWithParam<FormatCase> {};
 
 TEST_P(ExportFormat, FollowsTheExtension) {
   const FormatCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   MakeObject(document, u"Square", UnitSquare());
   TempFolder folder;
   const std::string path = folder.File(c.fileName);
@@ -127,8 +127,9 @@ TEST(ExportFailures, AFileSizeLimitAnswersFalse) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST(ExportEmptyDocument, GivesAValidFileDeclaredYUpFromZUp) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ExportEmptyDocument : public Testing::DocumentTest {};
+
+TEST_F(ExportEmptyDocument, GivesAValidFileDeclaredYUpFromZUp) {
   TempFolder folder;
   WrittenFile file;
   WriteAndParse(document, folder.File("empty.fbx"), file);
@@ -149,10 +150,11 @@ TEST(ExportEmptyDocument, GivesAValidFileDeclaredYUpFromZUp) {
   }
 }
 
+class ExportAxes : public Testing::DocumentTest {};
+
 // The model is Z-up: a point at height z comes out at height z in the Y-up file, and +Y (away
 // from the viewer) becomes -Z.
-TEST(ExportAxes, ZUpCoordinatesAreConvertedToYUp) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportAxes, ZUpCoordinatesAreConvertedToYUp) {
   MakeObject(document, u"Square", UnitSquare(), CTavrinMatrix::Translation(2, 3, 4));
   TempFolder folder;
   WrittenFile file;
@@ -165,10 +167,11 @@ TEST(ExportAxes, ZUpCoordinatesAreConvertedToYUp) {
   ExpectNear(world * aiVector3D(1, 1, 0), 3, 4, -4, "far corner");
 }
 
+class ExportRootTransform : public Testing::DocumentTest {};
+
 // The root transform goes in front of the nodes without a parent only: a child keeps its matrix
 // relative to its parent.
-TEST(ExportRootTransform, IsAppliedToTheRootNodesOnly) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportRootTransform, IsAppliedToTheRootNodesOnly) {
   CTavrinTransformNode* group = CTavrinTransformNode::Create(document);
   group->SetName(u"Group");
   Place(group, CTavrinMatrix::Translation(10, 0, 0));
@@ -198,10 +201,11 @@ TEST(ExportRootTransform, IsAppliedToTheRootNodesOnly) {
   ExpectNear(world * aiVector3D(1, 1, 0), 22, 0, -4, "child corner");
 }
 
+class ExportWriter : public Testing::DocumentTest {};
+
 // Every write starts from empty lists and name tables: a second write of the same document gives
 // the same names, not "_2" ones.
-TEST(ExportWriter, ASecondWriteGivesTheSameFile) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportWriter, ASecondWriteGivesTheSameFile) {
   CTavrin3DObject* object = MakeObject(document, u"Wall", UnitSquare());
   object->SetMaterial(MakeMaterial(document, u"Brick"));
   TempFolder folder;
@@ -215,8 +219,9 @@ TEST(ExportWriter, ASecondWriteGivesTheSameFile) {
   EXPECT_EQ(ObjectNames(file, "Material"), std::vector<std::string>{"Brick"});
 }
 
-TEST(ExportNames, NamesAndPathsReachTheFileAsUtf8) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ExportNames : public Testing::DocumentTest {};
+
+TEST_F(ExportNames, NamesAndPathsReachTheFileAsUtf8) {
   CTavrin3DObject* object = MakeObject(document, u"Wand \u00fc \u6a21\u578b \U0001F9F1", UnitSquare());
   CTavrinMaterial* material = MakeMaterial(document, u"Ziegel \u00df");
   General(material).SetTextureFileName(0, CTavrinString(u"Texturen\\\u00fcber.png"));

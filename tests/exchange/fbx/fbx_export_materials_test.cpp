@@ -7,6 +7,7 @@
 
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -31,8 +32,9 @@ const aiMaterial* FindMaterial(const aiScene* scene, const std::string& name) {
   return nullptr;
 }
 
-TEST(ExportMaterials, PhongColoursTransparencyOpacityAndTextureReachTheReader) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ExportMaterials : public Testing::DocumentTest {};
+
+TEST_F(ExportMaterials, PhongColoursTransparencyOpacityAndTextureReachTheReader) {
   CTavrinMaterial* brick = MakeMaterial(document, u"Brick");
   CTavrinBasicGeneralMaterial& general = General(brick);
   // The colours' alpha is not written.
@@ -83,8 +85,7 @@ TEST(ExportMaterials, PhongColoursTransparencyOpacityAndTextureReachTheReader) {
 }
 
 // The texture's file name as the material stores it, not joined with the material's folder.
-TEST(ExportMaterials, TheTextureKeepsItsFileNameWithoutTheFolder) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportMaterials, TheTextureKeepsItsFileNameWithoutTheFolder) {
   CTavrinMaterial* material = MakeMaterial(document, u"Tile");
   General(material).SetTextureFileName(0, CTavrinString(u"tile.png"));
   General(material).GetDiffuseTexture().SetFolder(CTavrinString(u"/images/"));
@@ -104,8 +105,7 @@ TEST(ExportMaterials, TheTextureKeepsItsFileNameWithoutTheFolder) {
 
 // Hidden materials are not built; visible ones are, used or not. The file holds the materials its
 // nodes use, so a material unused shows only in the names it takes before later ones.
-TEST(ExportMaterials, VisibleMaterialsAreBuiltUsedOrNot) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportMaterials, VisibleMaterialsAreBuiltUsedOrNot) {
   MakeMaterial(document, u"Brick")->SetHidden(true);
   MakeMaterial(document, u"Brick");
   CTavrinMaterial* used = MakeMaterial(document, u"Brick");
@@ -137,10 +137,9 @@ const NamingCase kNamingCases[] = {
     {"NamesDifferingInCaseAreKept", {u"brick", u"Brick"}, {"brick", "Brick"}},
 };
 
-class ExportMaterialNames : public ::testing::TestWithParam<NamingCase> {};
+class ExportMaterialNames : public Testing::DocumentTestWithParam<NamingCase> {};
 
 TEST_P(ExportMaterialNames, FollowTheNameRule) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   for (const char16_t* name : GetParam().names) {
     MakeObject(document, u"Square", UnitSquare())->SetMaterial(MakeMaterial(document, name));
   }

@@ -9,6 +9,7 @@
 #include "model/geometry/vectors_table.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -26,8 +27,9 @@ std::vector<int> PolygonVertexIndex(const Record* geometry) {
   return a ? FbxTesting::Ints(a->properties.at(0)) : std::vector<int>{};
 }
 
-TEST(ExportMesh, TrianglesNormalsAndTextureCoordinatesReachTheReader) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ExportMesh : public Testing::DocumentTest {};
+
+TEST_F(ExportMesh, TrianglesNormalsAndTextureCoordinatesReachTheReader) {
   MeshData data = UnitSquare();
   data.normals = {{0, 0.6, 0.8}, {0, 0, 1}, {0.6, 0, 0.8}, {0, 0, 1}};
   data.coordinates = {{0, 0}, {0.5, 0}, {0.5, 0.25}, {0, 0.25}};
@@ -84,11 +86,10 @@ const WindingCase kWindingCases[] = {
     {"ALineIsNotJudged", {{0, 2}}, {0, 0, 1}, true, {0, -3}},
 };
 
-class ExportWinding : public ::testing::TestWithParam<WindingCase> {};
+class ExportWinding : public Testing::DocumentTestWithParam<WindingCase> {};
 
 TEST_P(ExportWinding, FollowsTheStoredNormal) {
   const WindingCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   MeshData data{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, c.polygons, {}, {}};
   if (c.withNormals) data.normals.assign(4, c.normal);
   MakeObject(document, u"Face", data);
@@ -105,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportWinding, ::testing::ValuesIn(kWindingCases
 
 // A mirroring placement (here inherited from the parent) negates the normals; positions and the
 // corner order stay as they are.
-TEST(ExportMesh, AMirroredObjectGetsNegatedNormals) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportMesh, AMirroredObjectGetsNegatedNormals) {
   CTavrin3DObject* parent = MakeObject(document, u"Parent", MeshData{}, CTavrinMatrix::Scaling(1, 1, -1));
   CTavrin3DObject* mirrored = MakeObject(document, u"Mirrored", UnitSquare());
   mirrored->SetParent(parent);
@@ -144,11 +144,10 @@ const PolygonIndicesCase kPolygonIndicesCases[] = {
     {"TexturedMaterialAfterOthers", 2, {0, 0}, {0, 0}, 1, 1},
 };
 
-class ExportPolygonIndices : public ::testing::TestWithParam<PolygonIndicesCase> {};
+class ExportPolygonIndices : public Testing::DocumentTestWithParam<PolygonIndicesCase> {};
 
 TEST_P(ExportPolygonIndices, OneEntryPerPolygon) {
   const PolygonIndicesCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial* materials[] = {MakeMaterial(document, u"Plain"), MakeMaterial(document, u"Hidden"),
                                   MakeMaterial(document, u"Textured")};
   materials[1]->SetHidden(true);
@@ -179,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportPolygonIndices, ::testing::ValuesIn(kPolyg
                          Testing::CaseName{});
 
 // Two objects of different materials each carry index 0: the reader gives each its own material.
-TEST(ExportMesh, EachObjectKeepsItsOwnMaterial) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportMesh, EachObjectKeepsItsOwnMaterial) {
   CTavrinMaterial* red = MakeMaterial(document, u"Red");
   CTavrinMaterial* blue = MakeMaterial(document, u"Blue");
   General(red).SetDiffuseColor(1, 0, 0, 1);
@@ -208,8 +206,7 @@ TEST(ExportMesh, EachObjectKeepsItsOwnMaterial) {
 // polygons that still has its texture and material elements; normals or texture coordinates of
 // another count than the points are not written, and a polygon with a corner beyond the points is
 // left out with its per-polygon entries.
-TEST(ExportMesh, MissingHiddenAndInconsistentTablesLeaveTheirPartsOut) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ExportMesh, MissingHiddenAndInconsistentTablesLeaveTheirPartsOut) {
   CTavrin3DObject* hiddenGeometry = MakeObject(document, u"HiddenGeometry", UnitSquare());
   hiddenGeometry->GetGeometry()->SetHidden(true);
   MakeObject(document, u"Bare", MeshData{UnitSquare().vertices, UnitSquare().polygons, {}, {}});

@@ -15,6 +15,7 @@
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -154,8 +155,9 @@ TEST_P(SkpMesh, AppendsPointsNormalsAndPolygons) {
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, SkpMesh, ::testing::ValuesIn(kMeshCases),
                          Testing::CaseName{});
 
-TEST(SkpMeshCoordinates, TakeUAndVOfTheSideAndFillUpToTheVertexCount) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class SkpMeshCoordinates : public Testing::DocumentTest {};
+
+TEST_F(SkpMeshCoordinates, TakeUAndVOfTheSideAndFillUpToTheVertexCount) {
   FakeMesh mesh(3, {});
   CTavrinTextureCoordinatesTable* front = CTavrinTextureCoordinatesTable::Create(document);
   front->AddTextureCoordinate(9, 9);

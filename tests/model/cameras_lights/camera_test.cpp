@@ -16,6 +16,7 @@
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -290,11 +291,10 @@ const CameraBoxCase kCameraBoxCases[] = {
     {"GeometryHidden", 0, true, false},
 };
 
-class CameraBoxes : public ::testing::TestWithParam<CameraBoxCase> {};
+class CameraBoxes : public Testing::DocumentTestWithParam<CameraBoxCase> {};
 
 TEST_P(CameraBoxes, AddATinyCubeAroundTheCameraUnlessLeftOut) {
   const CameraBoxCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinCamera* camera = CTavrinCamera::Create(document);
   camera->SetHideGeometry(c.hideGeometry);
   std::vector<CTavrinBoundingBox> boxes;

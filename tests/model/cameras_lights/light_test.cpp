@@ -15,6 +15,7 @@
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/string_printer.h"
 
@@ -295,8 +296,9 @@ TEST_P(LightBlend, NumbersFollowTheParameterUnclampedAndTheBoxIsTheOthers) {
 INSTANTIATE_TEST_SUITE_P(, LightBlend, ::testing::ValuesIn(kBlendCases),
                          Testing::CaseName{});
 
-TEST(IESLight, TheFileGivesPowerAndHemisphereWhenItsNameIsReportedChanged) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class IESLight : public Testing::DocumentTest {};
+
+TEST_F(IESLight, TheFileGivesPowerAndHemisphereWhenItsNameIsReportedChanged) {
   CTavrinLight* light = CTavrinLight::Create(document, kIES);
   auto* ies = dynamic_cast<CTavrinBasicIESLight*>(light->GetBasicLight());
   ASSERT_NE(ies, nullptr);

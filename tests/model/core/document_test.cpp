@@ -27,6 +27,7 @@
 #include "model/scene/transform_node.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -66,11 +67,10 @@ const PrototypeCase kPrototypes[] = {
 };
 #undef ROW
 
-class DocumentPrototypes : public ::testing::TestWithParam<PrototypeCase> {};
+class DocumentPrototypes : public Testing::DocumentTestWithParam<PrototypeCase> {};
 
 TEST_P(DocumentPrototypes, EachListHoldsItsPrototypeAtZero) {
   const PrototypeCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   ASSERT_EQ(document->GetEntityCount(c.type), 1u);
   CTavrinEntity* prototype = c.get(*document, 0);
   ASSERT_NE(prototype, nullptr);

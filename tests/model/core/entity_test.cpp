@@ -14,6 +14,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -46,11 +47,10 @@ struct DefaultNameCase {
   const char16_t* expectedName;
 };
 
-class EntityDefaultName : public ::testing::TestWithParam<DefaultNameCase> {};
+class EntityDefaultName : public Testing::DocumentTestWithParam<DefaultNameCase> {};
 
 TEST_P(EntityDefaultName, FirstEntityAfterThePrototypesIsNumberOne) {
   const DefaultNameCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinEntity* entity = c.create(document);
   EXPECT_EQ(entity->GetID().GetIndex(), 1u);
   EXPECT_EQ(*entity->GetName(), CTavrinString(c.expectedName));
@@ -72,8 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultNameCase{"CameraByItsKind", [](CTavrinDocument* d) -> CTavrinEntity* { return CTavrinCamera::Create(d); }, u"Transform~1"}),
     Testing::CaseName{});
 
-TEST(Entity, RegistrationKeepsAGivenNameAndRefusesStrayClasses) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class Entity : public Testing::DocumentTest {};
+
+TEST_F(Entity, RegistrationKeepsAGivenNameAndRefusesStrayClasses) {
   auto* named = new CTavrinMaterial;
   named->SetName(u"Oak");
   CTavrinEntity::RegisterInDocument(named, document);
@@ -89,8 +90,8 @@ TEST(Entity, RegistrationKeepsAGivenNameAndRefusesStrayClasses) {
   EXPECT_TRUE(referrers.empty());
 }
 
-TEST(Entity, ReferrersListTheOwnHandleOnlyOnRequestAndLast) {
-  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+TEST_F(Entity, ReferrersListTheOwnHandleOnlyOnRequestAndLast) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(document);
   CTavrinID a = material->GetID();
   CTavrinID b = material->GetID();
   std::vector<CTavrinID*> without;
@@ -108,8 +109,8 @@ TEST(Entity, ReferrersListTheOwnHandleOnlyOnRequestAndLast) {
   EXPECT_EQ(without.size(), 2u);
 }
 
-TEST(Entity, NameIsTheOnlyMember) {
-  CTavrinMaterial* material = CTavrinMaterial::Create(CTavrinDocument::CreateDocument(true));
+TEST_F(Entity, NameIsTheOnlyMember) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(document);
   int code = 0;
   CTavrinString memberName;
   EXPECT_EQ(material->GetDataMember(0, &code, &memberName, false), material->GetName());
@@ -121,8 +122,7 @@ TEST(Entity, NameIsTheOnlyMember) {
   EXPECT_EQ(*material->GetName(), CTavrinString(u"Walnut"));
 }
 
-TEST(Entity, UniqueKeysDifferOnlyInTheIndex) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(Entity, UniqueKeysDifferOnlyInTheIndex) {
   CTavrinMaterial::Create(document);
   CTavrinMaterial::Create(document);
   CTavrinMaterial* third = CTavrinMaterial::Create(document);
@@ -132,8 +132,8 @@ TEST(Entity, UniqueKeysDifferOnlyInTheIndex) {
   EXPECT_EQ(fourth->GetUniqueKey(), CTavrinString(u"4_") + uuid + CTavrinString(u"_4"));
 }
 
-TEST(Entity, CopyIsNamedButInNoDocument) {
-  Bare* material = Bare::Create(CTavrinDocument::CreateDocument(true));
+TEST_F(Entity, CopyIsNamedButInNoDocument) {
+  Bare* material = Bare::Create(document);
   material->SetHidden(true);
   Bare copy(*material);
   EXPECT_EQ(*copy.GetName(), CTavrinString(u"UnKnown~1"));
@@ -150,14 +150,13 @@ struct ReadRevision {
   ~ReadRevision() { CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(0); }
 };
 
-TEST(Entity, RecordDescribesAsNameFlagHandleAndHidden) {
-  Bare* material = Bare::Create(CTavrinDocument::CreateDocument(true));
+TEST_F(Entity, RecordDescribesAsNameFlagHandleAndHidden) {
+  Bare* material = Bare::Create(document);
   EXPECT_EQ(CTavrinStructureDescription::Describe(material).GetCodes(),
             (std::vector<int>{MT::kString, MT::kBool, MT::kInt, MT::kString, MT::kInt, MT::kBool}));
 }
 
-TEST(Entity, LoadFollowsTheReadRevision) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(Entity, LoadFollowsTheReadRevision) {
   Bare* source = Bare::Create(document);
   source->SetName(u"Slate");
   source->SetHidden(true);
@@ -189,8 +188,7 @@ TEST(Entity, LoadFollowsTheReadRevision) {
   EXPECT_TRUE(Testing::StopsAtFirstFailure([&](RecordingArchive& a) { return source->Save(a); }));
 }
 
-TEST(Entity, DestroyingADocumentsEntitiesUnsetsEveryHandle) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(Entity, DestroyingADocumentsEntitiesUnsetsEveryHandle) {
   CTavrinMaterial* material = CTavrinMaterial::Create(document);
   CTavrinID own = material->GetID();
   CTavrinID copyOfCopy = own;

@@ -16,6 +16,7 @@
 #include "model/scene/scene_node.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -102,11 +103,10 @@ struct UnresolvableCase {
   bool registeredDocument;
 };
 
-class HandleUnresolvable : public ::testing::TestWithParam<UnresolvableCase> {};
+class HandleUnresolvable : public Testing::DocumentTestWithParam<UnresolvableCase> {};
 
 TEST_P(HandleUnresolvable, AnswersNull) {
   const UnresolvableCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial::Create(document);
   const CTavrinID handle(c.index, c.type, c.registeredDocument ? document->GetUuid() : CTavrinUuid::Create());
   EXPECT_EQ(handle.GetEntity(), nullptr);
@@ -304,10 +304,9 @@ struct HolderChangeCase {
   bool expectHidden;
 };
 
-class HolderChange : public ::testing::TestWithParam<HolderChangeCase> {};
+class HolderChange : public Testing::DocumentTestWithParam<HolderChangeCase> {};
 
 TEST_P(HolderChange, OnlyVisibleHoldersThatStillReferKeepTheEntityShown) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinMaterial* first = CTavrinMaterial::Create(document);
   CTavrinMaterial* second = CTavrinMaterial::Create(document);
   auto visible = std::make_unique<CTavrinID>(first->GetID());

@@ -4,6 +4,7 @@
 
 #include "model/core/document.h"
 #include "tests/model/geometry/geometry_fixtures.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -12,8 +13,10 @@ namespace {
 using Testing::ArchiveValue;
 using Testing::RecordingArchive;
 
-TEST(Image, RecordIsTheEntityThenWidthAndHeight) {
-  CTavrinImage* image = CTavrinImage::Create(CTavrinDocument::CreateDocument(true));
+class Image : public Testing::DocumentTest {};
+
+TEST_F(Image, RecordIsTheEntityThenWidthAndHeight) {
+  CTavrinImage* image = CTavrinImage::Create(document);
   image->SetWidth(1920);
   image->SetHeight(-1);  // readers take the size as unsigned
   RecordingArchive saved;
@@ -34,8 +37,7 @@ TEST(Image, RecordIsTheEntityThenWidthAndHeight) {
   EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return CTavrinImage().Load(a); }, saved));
 }
 
-TEST(Image, DefaultImageIsMadeOnceForADocumentWithPrototypes) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(Image, DefaultImageIsMadeOnceForADocumentWithPrototypes) {
   CTavrinImage* image = document->GetDefaultImage();
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetID().GetIndex(), 1u);

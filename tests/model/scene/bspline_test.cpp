@@ -12,6 +12,7 @@
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -27,8 +28,9 @@ CTavrinNormal At(double x, double y, double z, const Platform::Vector3d& directi
   return normal;
 }
 
-TEST(BSplineBox, ComputeForBSplineGrowsOverThePointsNotTheirDirections) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class BSplineBox : public Testing::DocumentTest {};
+
+TEST_F(BSplineBox, ComputeForBSplineGrowsOverThePointsNotTheirDirections) {
   CTavrinBSpline* spline = CTavrinBSpline::Create(document);
   spline->AddPoint(At(1, -2, 3, {100, 100, 100}));
   spline->AddPoint(At(-4, 5, 0, {-100, 0, 0}));
@@ -62,13 +64,12 @@ const BoxCase kBoxCases[] = {
     {"HiddenGeometryLeavesItsBoxOutButNotItsChildrens", {At(1, 2, 3)}, 0, true, false, false},
 };
 
-class BSplineBoxes : public ::testing::TestWithParam<BoxCase> {};
+class BSplineBoxes : public Testing::DocumentTestWithParam<BoxCase> {};
 
 // The B-spline has a child: a B-spline with one point at (10, 10, 10), whose box comes first unless
 // the flags leave B-spline boxes out.
 TEST_P(BSplineBoxes, AppendTheChildrensBoxesThenAtMostOneOfItsOwn) {
   const BoxCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinBSpline* spline = CTavrinBSpline::Create(document);
   spline->SetPoints(c.points);
   spline->SetHideGeometry(c.hideGeometry);
@@ -99,8 +100,7 @@ TEST_P(BSplineBoxes, AppendTheChildrensBoxesThenAtMostOneOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(, BSplineBoxes, ::testing::ValuesIn(kBoxCases),
                          Testing::CaseName{});
 
-TEST(BSplineBox, AnEmptyBSplineUnderARotationLeavesTheDocumentsCentreFinite) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(BSplineBox, AnEmptyBSplineUnderARotationLeavesTheDocumentsCentreFinite) {
   // Rotated by 45 degrees, the empty extremes of a box over no points overflow to infinity.
   Testing::Place(CTavrinBSpline::Create(document), CTavrinMatrix::RotationX(0.7853981633974483));
   CTavrinBSpline* curve = Testing::Place(CTavrinBSpline::Create(document), CTavrinMatrix::Translation(0, 0, 1));

@@ -17,6 +17,7 @@
 #include "tests/model/geometry/geometry_fixtures.h"
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -150,8 +151,9 @@ TEST(DocumentQueries, CollectingTransformsTwiceFindsThemAgain) {
   }
 }
 
-TEST(DocumentRoots, HidingAndShowingKeepsRootsHiddenByOtherMeans) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class DocumentRoots : public Testing::DocumentTest {};
+
+TEST_F(DocumentRoots, HidingAndShowingKeepsRootsHiddenByOtherMeans) {
   CTavrinTransformNode* shown = CTavrinTransformNode::Create(document);
   CTavrinTransformNode* hidden = CTavrinTransformNode::Create(document);
   CTavrinTransformNode* child = CTavrinTransformNode::Create(document);

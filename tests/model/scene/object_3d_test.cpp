@@ -19,6 +19,7 @@
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -94,8 +95,9 @@ TEST_P(ObjectInvertedNormals, ComparesFaceAndVertexNormalsInWorldSpace) {
 INSTANTIATE_TEST_SUITE_P(, ObjectInvertedNormals, ::testing::ValuesIn(kInvertedCases),
                          Testing::CaseName{});
 
-TEST(ObjectInvertedNormalsWithout, TablesOrGeometryAnswersFalse) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ObjectInvertedNormalsWithout : public Testing::DocumentTest {};
+
+TEST_F(ObjectInvertedNormalsWithout, TablesOrGeometryAnswersFalse) {
   CTavrin3DObject* bare = CTavrin3DObject::Create(document);
   EXPECT_FALSE(bare->HasInvertedNormals());
   Testing::GeometryParts parts = Testing::MakeGeometry(kTriangle, {{0, 1, 2}});  // no normals table
@@ -164,8 +166,9 @@ TEST(ObjectReferences, SettersKeepTheUserSets) {
   EXPECT_TRUE(DocumentIsConsistent(document));
 }
 
-TEST(ObjectDecal, LeavingADecalTakesOnlyThisObjectOut) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class ObjectDecal : public Testing::DocumentTest {};
+
+TEST_F(ObjectDecal, LeavingADecalTakesOnlyThisObjectOut) {
   CTavrinDecal* decal = CTavrinDecal::Create(document);
   CTavrinDecal* other = CTavrinDecal::Create(document);
   CTavrin3DObject* first = CTavrin3DObject::Create(document);
@@ -186,8 +189,7 @@ TEST(ObjectDecal, LeavingADecalTakesOnlyThisObjectOut) {
   EXPECT_TRUE(DocumentIsConsistent(document));
 }
 
-TEST(ObjectDecal, TheReferenceFollowsToTheNextObject) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+TEST_F(ObjectDecal, TheReferenceFollowsToTheNextObject) {
   CTavrinDecal* decal = CTavrinDecal::Create(document);
   const CTavrinMatrix firstPlace = CTavrinMatrix::Translation(1, 0, 0);
   const CTavrinMatrix secondPlace = Testing::QuarterTurnX();

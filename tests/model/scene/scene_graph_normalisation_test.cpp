@@ -14,6 +14,7 @@
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
@@ -96,11 +97,10 @@ const ChainCase kChains[] = {
     {"OnlyTheTextBeforeTheLastTildeCounts", u"Wheels~Transform", true, true, false},
 };
 
-class ChainNormalisation : public ::testing::TestWithParam<ChainCase> {};
+class ChainNormalisation : public Testing::DocumentTestWithParam<ChainCase> {};
 
 TEST_P(ChainNormalisation, PartBelowAssemblyAndThePlacementsKept) {
   const ChainCase& c = GetParam();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   // The root has a name of its own, so it stays and shows where the dissolved node's child goes.
   CTavrinTransformNode* root = Place(MakeGroup(document, nullptr), CTavrinMatrix::Translation(0, 0, 7));
   root->SetName(u"Car");
@@ -224,10 +224,9 @@ const SharedCase kShared[] = {
     {"WithTheDissolvedAssemblyItself", true},
 };
 
-class SharedTransformCollapse : public ::testing::TestWithParam<SharedCase> {};
+class SharedTransformCollapse : public Testing::DocumentTestWithParam<SharedCase> {};
 
 TEST_P(SharedTransformCollapse, ChildGetsATransformOfItsOwn) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   CTavrinTransformNode* scene = MakeGroup(document, nullptr);
   scene->SetName(u"Scene");
   CTavrinTransformNode* wrapper = Place(MakeGroup(document, scene), TurnAndShift());

@@ -16,6 +16,7 @@
 #include "tests/model/scene/scene_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/document_test.h"
 #include "tests/support/recording_archive.h"
 
 namespace Tavrin {
@@ -245,8 +246,9 @@ TEST(SceneNodeTransform, SettingTwiceCountsOnceAndNullReleases) {
   EXPECT_EQ(node->GetTransformID().GetIndex(), 0u);
 }
 
-TEST(SceneNodeHiding, ASharedTransformAndChildHideWithTheirLastVisibleHolder) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class SceneNodeHiding : public Testing::DocumentTest {};
+
+TEST_F(SceneNodeHiding, ASharedTransformAndChildHideWithTheirLastVisibleHolder) {
   CTavrinTransform* transform = CTavrinTransform::Create(document);
   CTavrinTransformNode* first = CTavrinTransformNode::Create(document);
   CTavrinTransformNode* second = CTavrinTransformNode::Create(document);
@@ -292,8 +294,9 @@ TEST(SceneNodeCopy, CopyToGivesNameChildrenParentAndATransformClone) {
   ExpectMatrixNear(copy->GetTransform()->GetMatrix(), QuarterTurnX());
 }
 
-TEST(SceneNodeReflection, HideGeometryOnlyForGeometryHideableNodes) {
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+class SceneNodeReflection : public Testing::DocumentTest {};
+
+TEST_F(SceneNodeReflection, HideGeometryOnlyForGeometryHideableNodes) {
   CTavrinBSpline* spline = CTavrinBSpline::Create(document);
   CTavrinTransformNode* node = CTavrinTransformNode::Create(document);
   EXPECT_EQ(spline->GetDataMemberCount(), 2);
