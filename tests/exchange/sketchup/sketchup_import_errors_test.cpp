@@ -92,11 +92,11 @@ const CallErrorCase kCallErrorCases[] = {
     {"UnknownMaterialName",
      R"({"entities": {"faces": [{"front": "Nope", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
      "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: ", "Nope"},
-    {"PointFailsMidWalk",
-     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoint", "at": 5}]}, "entities": {"faces": [
+    {"PointsFailMidWalk",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoints", "at": 2}]}, "entities": {"faces": [
        {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
        {"points": [[0,0,1], [1,0,1], [0,1,1]], "polygons": [[1,2,3]]}]}})",
-     "SketchUpMesh::GetPoint failed with HRESULT 0x80004005", ""},
+     "SketchUpMesh::GetPoints failed with HRESULT 0x80004005", "at call 2"},
     {"GroupTransformFails",
      R"({"test": {"fail": [{"call": "SketchUpGroup::GetTransform", "hresult": "0x80070057"}]},
        "entities": {"groups": [{"name": "G"}]}})",
