@@ -15,6 +15,7 @@
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
+#include "platform/com/component_call.h"
 #include "tests/support/case_name.h"
 
 namespace Tavrin {
@@ -201,6 +202,22 @@ TEST_P(SkpMesh, AppendsPointsNormalsAndPolygons) {
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, SkpMesh, ::testing::ValuesIn(kMeshCases),
                          Testing::CaseName{});
+
+// Corner counts adding up to more corners than the mesh says it has would send the walk past the
+// corners handed out: the import fails with the component-call error instead.
+TEST(SkpMeshPolygons, CornerCountsBeyondTheCornersHandedOutFailTheRead) {
+  Tables tables(0);
+  FakeMesh mesh(4, {{1, 2, 3}, {1, 3, 4}});
+  mesh.countSkew = 1;
+  CTavrinSkpMeshScratch scratch;
+  try {
+    ReadSkpMesh(*tables.geometry, &mesh, scratch);
+    FAIL() << "no error raised";
+  } catch (const ComponentCallError& error) {
+    EXPECT_EQ(error.Operation(), "GetPolygons");
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("more than GetCornerCount's 6"));
+  }
+}
 
 TEST(SkpMeshCoordinates, TakeUAndVOfTheSideAndFillUpToTheVertexCount) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
