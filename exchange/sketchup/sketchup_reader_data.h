@@ -43,6 +43,7 @@ struct CTavrinSketchUpReaderData {
   std::map<CTavrinString, std::map<std::int32_t, CTavrinMaterial*>> materialsByName;
   // Set while the first pass (texture loading only) runs.
   bool firstPass = false;
+  // Scratch space of the face meshes, reused for every face.
   Detail::CTavrinSkpMeshScratch meshScratch;
 
   CTavrinSketchUpReaderData() = default;
