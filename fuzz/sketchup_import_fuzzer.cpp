@@ -38,8 +38,8 @@ void Import(CTavrinSketchUpReaderData& data, SketchUpDocumentCore* application) 
 
   ReadSkpCameras(data);
   data.ClearMaterialMaps();
-  LoadSkpEntityTextures(data, entities.Get());
-  BuildSkpEntities(data, entities.Get());
+  Tavrin::Detail::LoadSkpEntityTextures(data, entities.Get());
+  Tavrin::Detail::BuildSkpEntities(data, entities.Get());
   AssignSkpTextureFiles(data);
   data.ClearMaterialMaps();
   data.scene->FixNormalsOrientation();

@@ -151,4 +151,12 @@ HRESULT Hand(T* object, Out** out) {
   if (out == nullptr) return Fail(E_POINTER, #Interface "::" #Name ": null out argument"); \
   *out = {}
 
+// The same for an operation that fills a caller's buffer: nothing is written before the buffer's
+// room is checked.
+#define TAVRIN_BULK_OPERATION(Interface, Name, buffer)                                 \
+  if (const HRESULT hooked = CheckHook(Operation::Interface##_##Name); Failed(hooked)) { \
+    return hooked;                                                                      \
+  }                                                                                     \
+  if (buffer == nullptr) return Fail(E_POINTER, #Interface "::" #Name ": null buffer")
+
 }  // namespace Tavrin::SketchUpReader

@@ -26,6 +26,8 @@ using namespace Tavrin::Com;
   X(SketchUpMesh, GetPolygonCount) X(SketchUpMesh, GetPointCount) X(SketchUpMesh, GetPoint)                \
   X(SketchUpMesh, GetPolygonPointCount) X(SketchUpMesh, GetPolygonPointIndex) X(SketchUpMesh, GetFrontUVQ) \
   X(SketchUpMesh, GetBackUVQ) X(SketchUpMesh, GetNormal)                                                   \
+  X(SketchUpMesh, GetPoints) X(SketchUpMesh, GetNormals) X(SketchUpMesh, GetFrontUVQs)                      \
+  X(SketchUpMesh, GetBackUVQs) X(SketchUpMesh, GetCornerCount) X(SketchUpMesh, GetPolygons)                \
   X(SketchUpPoint, GetX) X(SketchUpPoint, GetY) X(SketchUpPoint, GetZ)                                     \
   X(SketchUpVector, GetX) X(SketchUpVector, GetY) X(SketchUpVector, GetZ)                                  \
   X(SketchUpMaterial, GetName) X(SketchUpMaterial, HasColor) X(SketchUpMaterial, HasTexture)               \

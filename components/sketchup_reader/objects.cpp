@@ -1,5 +1,6 @@
 #include "components/sketchup_reader/objects.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "components/sketchup_reader/text.h"
@@ -327,6 +328,46 @@ class MeshObject final : public ComObject<SketchUpMesh> {
     return HandVector(Triple(Model().normals, face_.normalsAt, point, face_.faceNormal), normal);
   }
 
+  HRESULT GetPoints(std::int32_t capacity, double* xyz) override {
+    TAVRIN_BULK_OPERATION(SketchUpMesh, GetPoints, xyz);
+    return CopyTriples("SketchUpMesh::GetPoints", Model().positions, 3 * face_.firstPoint, kNoValue, capacity, xyz);
+  }
+  HRESULT GetNormals(std::int32_t capacity, double* xyz) override {
+    TAVRIN_BULK_OPERATION(SketchUpMesh, GetNormals, xyz);
+    return CopyTriples("SketchUpMesh::GetNormals", Model().normals, face_.normalsAt, face_.faceNormal, capacity, xyz);
+  }
+  HRESULT GetFrontUVQs(std::int32_t capacity, double* uvq) override {
+    TAVRIN_BULK_OPERATION(SketchUpMesh, GetFrontUVQs, uvq);
+    return CopyTriples("SketchUpMesh::GetFrontUVQs", Model().frontUvq, face_.frontUvqAt, kDefaultUvq, capacity, uvq);
+  }
+  HRESULT GetBackUVQs(std::int32_t capacity, double* uvq) override {
+    TAVRIN_BULK_OPERATION(SketchUpMesh, GetBackUVQs, uvq);
+    return CopyTriples("SketchUpMesh::GetBackUVQs", Model().backUvq, face_.backUvqAt, kDefaultUvq, capacity, uvq);
+  }
+  HRESULT GetCornerCount(std::int32_t* count) override {
+    TAVRIN_OPERATION(SketchUpMesh, GetCornerCount, count);
+    *count = static_cast<std::int32_t>(CornerCount());
+    return S_OK;
+  }
+  HRESULT GetPolygons(std::int32_t polygonCapacity, std::int32_t* cornerCounts, std::int32_t cornerCapacity,
+                      std::int32_t* points) override {
+    TAVRIN_BULK_OPERATION(SketchUpMesh, GetPolygons, cornerCounts);
+    if (points == nullptr) return Fail(E_POINTER, "SketchUpMesh::GetPolygons: null buffer");
+    if (!Fits(polygonCapacity, face_.polygonCount)) {
+      return TooSmall("SketchUpMesh::GetPolygons", polygonCapacity, face_.polygonCount);
+    }
+    const std::size_t corners = CornerCount();
+    if (!Fits(cornerCapacity, corners)) return TooSmall("SketchUpMesh::GetPolygons", cornerCapacity, corners);
+    const auto& starts = Model().polygonStarts;
+    for (std::size_t p = 0; p < face_.polygonCount; ++p) {
+      const std::size_t at = face_.firstPolygon + p;
+      cornerCounts[p] = static_cast<std::int32_t>(starts[at + 1] - starts[at]);
+    }
+    const std::int32_t* first = Model().corners.data() + starts[face_.firstPolygon];
+    std::copy(first, first + corners, points);
+    return S_OK;
+  }
+
  private:
   const SketchUpReader::Model& Model() const { return state_->model(); }
   bool ValidPoint(std::int32_t point) const { return point >= 1 && static_cast<std::size_t>(point) <= face_.pointCount; }
@@ -339,6 +380,35 @@ class MeshObject final : public ComObject<SketchUpMesh> {
     if (at == kAbsent) return fallback;
     const double* v = pool.data() + at + 3 * (static_cast<std::size_t>(point) - 1);
     return {v[0], v[1], v[2]};
+  }
+  // The corners of all the face's polygons.
+  std::size_t CornerCount() const {
+    const auto& starts = Model().polygonStarts;
+    return starts[face_.firstPolygon + face_.polygonCount] - starts[face_.firstPolygon];
+  }
+  static bool Fits(std::int32_t capacity, std::size_t needed) {
+    return capacity >= 0 && static_cast<std::size_t>(capacity) >= needed;
+  }
+  static HRESULT TooSmall(const char* operation, std::int32_t capacity, std::size_t needed) {
+    return Fail(E_INVALIDARG, std::string(operation) + ": room for " + std::to_string(capacity) + " values, " +
+                                  std::to_string(needed) + " needed");
+  }
+  // Every point's three values in `pool` from `at` (or `fallback` for each when the face has none)
+  // into `out`, which has room for `capacity` values.
+  HRESULT CopyTriples(const char* operation, const NumberArray& pool, std::size_t at,
+                      const std::array<double, 3>& fallback, std::int32_t capacity, double* out) const {
+    const std::size_t values = 3 * face_.pointCount;
+    if (!Fits(capacity, values)) return TooSmall(operation, capacity, values);
+    if (at == kAbsent) {
+      for (std::size_t i = 0; i < values; i += 3) {
+        out[i] = fallback[0];
+        out[i + 1] = fallback[1];
+        out[i + 2] = fallback[2];
+      }
+    } else {
+      std::copy(pool.data() + at, pool.data() + at + values, out);
+    }
+    return S_OK;
   }
   static constexpr std::array<double, 3> kDefaultUvq{0.0, 0.0, 1.0};
   static constexpr std::array<double, 3> kNoValue{0.0, 0.0, 0.0};

@@ -15,10 +15,16 @@
 #include "model/scene/transform_node.h"
 #include "platform/com/component_call.h"
 
-namespace Tavrin {
+namespace Tavrin::Detail {
 namespace {
 
 using namespace Com;
+
+// One container: its faces, then its groups, then its component instances. `parent` is null at the
+// top level and in the first pass; the material and texture index are those passed down by the
+// enclosing groups and instances (null and kNoSkpTexture at the top).
+void ReadSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
+                     SketchUpMaterial* material, std::int32_t textureIndex);
 
 // The 3D object collecting the faces of each material in the container being read (a null key: the
 // faces without material). Each container's faces start by emptying it.
@@ -82,16 +88,16 @@ void ReadSkpFace(CTavrinSketchUpReaderData& data, SketchUpFace* face, CTavrinTra
 
   CTavrinGeometry* geometry = object->GetGeometry();
   const ComPtr<SketchUpMesh> mesh = GetSkpFaceMesh(data, face, chosen.textureIndex);
-  ReadSkpMesh(*geometry, mesh.Get(), data.corners);
+  ReadSkpMesh(*geometry, mesh.Get(), data.meshScratch);
 
   // The side whose coordinates count: the front when the face shows its own front material (or
   // shows none and inherits none), else the back.
   CTavrinTextureCoordinatesTable* coordinates = object->GetTextureCoordinatesTable();
   const unsigned vertexCount = geometry->GetVerticesTable()->GetSize();
   if (IsSameObject(chosen.material.Get(), chosen.front.Get())) {
-    ReadSkpFrontUVs(mesh.Get(), *coordinates, vertexCount);
+    ReadSkpFrontUVs(mesh.Get(), *coordinates, vertexCount, data.meshScratch);
   } else {
-    ReadSkpBackUVs(mesh.Get(), *coordinates, vertexCount);
+    ReadSkpBackUVs(mesh.Get(), *coordinates, vertexCount, data.meshScratch);
   }
 }
 
@@ -105,6 +111,17 @@ void ReadSkpFaces(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, C
     const ComPtr<SketchUpFace> face = ItemOf<SketchUpFace>(faces.Get(), index);
     ReadSkpFace(data, face.Get(), parent, material, textureIndex);
   }
+}
+
+// A new transform of the scene holding the component's matrix (given column by column).
+CTavrinTransform* ReadSkpTransform(CTavrinSketchUpReaderData& data, SketchUpTransform* transform) {
+  double values[16] = {};
+  TAVRIN_COM_RAISING(transform, SketchUpTransform, GetMatrix, values);
+  CTavrinTransform* result = CTavrinTransform::Create(data.scene);
+  CTavrinMatrix matrix;
+  for (int i = 0; i < 16; ++i) matrix.GetXform().m[i % 4][i / 4] = values[i];
+  result->SetMatrix(matrix);
+  return result;
 }
 
 // What a group and a component instance differ in.
@@ -192,6 +209,14 @@ void ReadSkpContainers(CTavrinSketchUpReaderData& data, SketchUpEntities* entiti
   }
 }
 
+void ReadSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
+                     SketchUpMaterial* material, std::int32_t textureIndex) {
+  ReadSkpFaces(data, entities, parent, material, textureIndex);
+  ReadSkpContainers<GroupKind>(data, entities, parent, material, textureIndex);
+  ReadSkpContainers<InstanceKind>(data, entities, parent, material, textureIndex);
+}
+
+
 }  // namespace
 
 void LoadSkpEntityTextures(CTavrinSketchUpReaderData& data, SketchUpEntities* entities) {
@@ -204,21 +229,4 @@ void BuildSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entitie
   ReadSkpEntities(data, entities, nullptr, nullptr, kNoSkpTexture);
 }
 
-void ReadSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
-                     SketchUpMaterial* material, std::int32_t textureIndex) {
-  ReadSkpFaces(data, entities, parent, material, textureIndex);
-  ReadSkpContainers<GroupKind>(data, entities, parent, material, textureIndex);
-  ReadSkpContainers<InstanceKind>(data, entities, parent, material, textureIndex);
-}
-
-CTavrinTransform* ReadSkpTransform(CTavrinSketchUpReaderData& data, SketchUpTransform* transform) {
-  double values[16] = {};
-  TAVRIN_COM_RAISING(transform, SketchUpTransform, GetMatrix, values);
-  CTavrinTransform* result = CTavrinTransform::Create(data.scene);
-  CTavrinMatrix matrix;
-  for (int i = 0; i < 16; ++i) matrix.GetXform().m[i % 4][i / 4] = values[i];
-  result->SetMatrix(matrix);
-  return result;
-}
-
-}  // namespace Tavrin
+}  // namespace Tavrin::Detail

@@ -97,8 +97,8 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
   ReadSkpCameras(data);
 
   data.ClearMaterialMaps();
-  LoadSkpEntityTextures(data, entities.Get());
-  BuildSkpEntities(data, entities.Get());
+  Tavrin::Detail::LoadSkpEntityTextures(data, entities.Get());
+  Tavrin::Detail::BuildSkpEntities(data, entities.Get());
   const BstrHolder folder = ToBstr(data.temporaryFolder);
   TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, WriteAllTextures, folder.Get(), 0);
   AssignSkpTextureFiles(data);

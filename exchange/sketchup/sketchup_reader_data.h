@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/sketchup/sketchup_face_mesh.h"
 #include "model/core/forward.h"
 #include "model/core/string.h"
 #include "platform/com/com.h"
@@ -42,8 +43,8 @@ struct CTavrinSketchUpReaderData {
   std::map<CTavrinString, std::map<std::int32_t, CTavrinMaterial*>> materialsByName;
   // Set while the first pass (texture loading only) runs.
   bool firstPass = false;
-  // Scratch space of the face meshes: one polygon's corners, reused for every polygon.
-  std::vector<int> corners;
+  // Scratch space of the face meshes, reused for every face.
+  Detail::CTavrinSkpMeshScratch meshScratch;
 
   CTavrinSketchUpReaderData() = default;
   CTavrinSketchUpReaderData(const CTavrinSketchUpReaderData&) = delete;

@@ -324,6 +324,21 @@ struct SketchUpMesh : IUnknown {
   virtual HRESULT GetFrontUVQ(std::int32_t point, SketchUpPoint** uvq) = 0;    // 14: X = u, Y = v, Z = q
   virtual HRESULT GetBackUVQ(std::int32_t point, SketchUpPoint** uvq) = 0;     // 15
   virtual HRESULT GetNormal(std::int32_t point, SketchUpVector** normal) = 0;  // 16
+  // From slot 17 on, the stand-in component's own bulk reads: all of a mesh's values of one kind in
+  // one call, in place of one object per value. `capacity` is the room of the caller's buffer in
+  // values; a buffer too small answers E_INVALIDARG and a null one E_POINTER, with nothing written.
+  // Three values per point, point after point, as GetPoint, GetNormal, GetFrontUVQ and GetBackUVQ
+  // answer them one at a time.
+  virtual HRESULT GetPoints(std::int32_t capacity, double* xyz) = 0;     // 17
+  virtual HRESULT GetNormals(std::int32_t capacity, double* xyz) = 0;    // 18
+  virtual HRESULT GetFrontUVQs(std::int32_t capacity, double* uvq) = 0;  // 19
+  virtual HRESULT GetBackUVQs(std::int32_t capacity, double* uvq) = 0;   // 20
+  // The corners of all polygons together.
+  virtual HRESULT GetCornerCount(std::int32_t* count) = 0;  // 21
+  // Every polygon's corner count into `cornerCounts` (one per polygon) and the corners of every
+  // polygon, polygon after polygon, into `points`, as GetPolygonPointIndex answers them.
+  virtual HRESULT GetPolygons(std::int32_t polygonCapacity, std::int32_t* cornerCounts, std::int32_t cornerCapacity,
+                              std::int32_t* points) = 0;  // 22
 };
 
 struct SketchUpPoint : IUnknown {

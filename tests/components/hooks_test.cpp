@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/components/component_fixture.h"
 
 namespace Tavrin::Testing {
@@ -32,6 +34,26 @@ TEST(TestHooks, ACallFailsAtItsNthCallOnlyWithTheStatusAsked) {
   } catch (const ComponentCallError& error) {
     ADD_FAILURE() << error.what();
   }
+}
+
+TEST(TestHooks, ABulkReadFailsOnDemandAndLeavesTheBufferAlone) {
+  ScratchFolder folder;
+  ComPtr<SketchUpDocument> document = MustOpen(
+      folder, Model(R"({"fail": [{"call": "SketchUpMesh::GetNormals", "hresult": "0x8000FFFF", "at": 1},
+                                 {"call": "SketchUpMesh::GetPolygons", "hresult": "0x80070057"}]})"));
+  ASSERT_TRUE(document);
+  ComPtr<SketchUpMesh> mesh;
+  TAVRIN_COM_RAISING(FaceOf(EntitiesOf(document.Get()).Get(), 0).Get(), SketchUpFace, GetMesh, 7, nullptr,
+                     mesh.Receive());
+  std::vector<double> normals(9, -7.0);
+  EXPECT_EQ(mesh->GetNormals(9, normals.data()), static_cast<HRESULT>(0x8000FFFFu));
+  EXPECT_EQ(normals, std::vector<double>(9, -7.0));
+  EXPECT_EQ(DescribeFailure(mesh.Get()),
+            "SketchUpMesh::GetNormals fails with 0x8000FFFF at call 1, as the description's test section asks");
+  EXPECT_EQ(mesh->GetNormals(9, normals.data()), S_OK);
+  std::int32_t count = 0, corners[3] = {};
+  EXPECT_EQ(mesh->GetPolygons(1, &count, 3, corners), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
 }
 
 TEST(TestHooks, ACallWithoutANumberFailsEveryTimeAndSaysWhy) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/components/component_fixture.h"
@@ -150,6 +151,99 @@ TEST_F(ModelObjects, TheMeshGivesPointsNormalsCoordinatesAndPolygonsAsDescribed)
   std::int32_t index = 0;
   EXPECT_EQ(mesh->GetPolygonPointIndex(2, 4, &index), E_INVALIDARG);
   EXPECT_EQ(mesh->GetPolygonPointCount(4, &index), E_INVALIDARG);
+}
+
+// The bulk reads answer, for a face with its own normals and coordinates and for one without, what
+// the one-value reads answer value by value.
+TEST_F(ModelObjects, BulkReadsAnswerWhatTheSingleReadsAnswer) {
+  for (std::int32_t f : {0, 1}) {
+    SCOPED_TRACE("face " + std::to_string(f));
+    ComPtr<SketchUpMesh> mesh;
+    TAVRIN_COM_RAISING(FaceOf(top_.Get(), f).Get(), SketchUpFace, GetMesh, 7, nullptr, mesh.Receive());
+    std::int32_t points = 0, polygons = 0, corners = 0;
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPointCount, &points);
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonCount, &polygons);
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetCornerCount, &corners);
+
+    std::vector<double> xyz(3 * static_cast<std::size_t>(points)), normals(xyz.size()), front(xyz.size()),
+        back(xyz.size());
+    const auto room = static_cast<std::int32_t>(xyz.size());
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoints, room, xyz.data());
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetNormals, room, normals.data());
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetFrontUVQs, room, front.data());
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetBackUVQs, room, back.data());
+    const auto at = [](const std::vector<double>& values, std::int32_t point) {
+      const std::size_t i = 3 * static_cast<std::size_t>(point - 1);
+      return Xyz{values[i], values[i + 1], values[i + 2]};
+    };
+    for (std::int32_t i = 1; i <= points; ++i) {
+      ComPtr<SketchUpPoint> point;
+      ComPtr<SketchUpVector> normal;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoint, i, point.Receive());
+      EXPECT_EQ(at(xyz, i), ValuesOf(point.Get())) << "point " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetNormal, i, normal.Receive());
+      EXPECT_EQ(at(normals, i), ValuesOf(normal.Get())) << "normal " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetFrontUVQ, i, point.Receive());
+      EXPECT_EQ(at(front, i), ValuesOf(point.Get())) << "front " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetBackUVQ, i, point.Receive());
+      EXPECT_EQ(at(back, i), ValuesOf(point.Get())) << "back " << i;
+    }
+
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(polygons)), all(static_cast<std::size_t>(corners));
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygons, polygons, counts.data(), corners, all.data());
+    std::vector<std::int32_t> expected;
+    std::int32_t total = 0;
+    for (std::int32_t p = 1; p <= polygons; ++p) {
+      std::int32_t count = 0;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointCount, p, &count);
+      EXPECT_EQ(counts[static_cast<std::size_t>(p - 1)], count) << "polygon " << p;
+      total += count;
+      for (std::int32_t c = 1; c <= count; ++c) {
+        TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointIndex, p, c, &expected.emplace_back());
+      }
+    }
+    EXPECT_EQ(corners, total);
+    EXPECT_EQ(all, expected);
+  }
+}
+
+// A bulk read checks its buffers as the one-value reads check their arguments: a null buffer is
+// E_POINTER, one too small E_INVALIDARG, each with the component's description, and nothing is
+// written.
+TEST_F(ModelObjects, BulkReadsRefuseBuffersTheyDoNotFit) {
+  ComPtr<SketchUpMesh> mesh;
+  TAVRIN_COM_RAISING(FaceOf(top_.Get(), 0).Get(), SketchUpFace, GetMesh, 7, nullptr, mesh.Receive());
+  using Read = HRESULT (SketchUpMesh::*)(std::int32_t, double*);
+  const std::pair<Read, const char*> reads[] = {{&SketchUpMesh::GetPoints, "SketchUpMesh::GetPoints"},
+                                                {&SketchUpMesh::GetNormals, "SketchUpMesh::GetNormals"},
+                                                {&SketchUpMesh::GetFrontUVQs, "SketchUpMesh::GetFrontUVQs"},
+                                                {&SketchUpMesh::GetBackUVQs, "SketchUpMesh::GetBackUVQs"}};
+  for (const auto& [read, name] : reads) {
+    SCOPED_TRACE(name);
+    std::vector<double> buffer(15, -7.0);  // five points: exactly enough
+    EXPECT_EQ((mesh.Get()->*read)(15, nullptr), E_POINTER);
+    EXPECT_EQ(DescribeFailure(mesh.Get()), std::string(name) + ": null buffer");
+    for (std::int32_t room : {14, 0, -1}) {
+      EXPECT_EQ((mesh.Get()->*read)(room, buffer.data()), E_INVALIDARG) << room;
+      EXPECT_EQ(DescribeFailure(mesh.Get()), std::string(name) + ": room for " + std::to_string(room) +
+                                                  " values, 15 needed");
+      EXPECT_EQ(buffer, std::vector<double>(15, -7.0));
+    }
+    EXPECT_EQ((mesh.Get()->*read)(15, buffer.data()), S_OK);
+  }
+
+  // Three polygons of 4 + 3 + 5 corners.
+  std::vector<std::int32_t> counts(3, -7), corners(12, -7);
+  EXPECT_EQ(mesh->GetPolygons(3, nullptr, 12, corners.data()), E_POINTER);
+  EXPECT_EQ(mesh->GetPolygons(3, counts.data(), 12, nullptr), E_POINTER);
+  EXPECT_EQ(DescribeFailure(mesh.Get()), "SketchUpMesh::GetPolygons: null buffer");
+  EXPECT_EQ(mesh->GetPolygons(2, counts.data(), 12, corners.data()), E_INVALIDARG);
+  EXPECT_EQ(DescribeFailure(mesh.Get()), "SketchUpMesh::GetPolygons: room for 2 values, 3 needed");
+  EXPECT_EQ(mesh->GetPolygons(3, counts.data(), 11, corners.data()), E_INVALIDARG);
+  EXPECT_EQ(DescribeFailure(mesh.Get()), "SketchUpMesh::GetPolygons: room for 11 values, 12 needed");
+  EXPECT_EQ(counts, std::vector<std::int32_t>(3, -7));
+  EXPECT_EQ(corners, std::vector<std::int32_t>(12, -7));
+  EXPECT_EQ(mesh->GetCornerCount(nullptr), E_POINTER);
 }
 
 TEST_F(ModelObjects, AFaceWithoutNormalsOrCoordinatesGetsItsPlaneNormalAndZeroCoordinates) {

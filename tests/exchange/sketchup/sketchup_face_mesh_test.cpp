@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -14,12 +15,17 @@
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
+#include "platform/com/component_call.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_test.h"
 
 namespace Tavrin {
 namespace {
 
+using Detail::CTavrinSkpMeshScratch;
+using Detail::ReadSkpBackUVs;
+using Detail::ReadSkpFrontUVs;
+using Detail::ReadSkpMesh;
 using namespace Com;
 using ::testing::ElementsAreArray;
 
@@ -79,8 +85,51 @@ class FakeMesh final : public SketchUpMesh {
   HRESULT GetNormal(std::int32_t i, SketchUpVector** normal) override {
     return *normal = new FakeValue<SketchUpVector>(0.0, 0.0, i), S_OK;
   }
+  HRESULT GetPoints(std::int32_t capacity, double* xyz) override {
+    return Fill(capacity, xyz, [](std::int32_t i) { return std::array<double, 3>{1.0 * i, 10.0 * i, 100.0 * i}; });
+  }
+  HRESULT GetNormals(std::int32_t capacity, double* xyz) override {
+    return Fill(capacity, xyz, [](std::int32_t i) { return std::array<double, 3>{0.0, 0.0, 1.0 * i}; });
+  }
+  HRESULT GetFrontUVQs(std::int32_t capacity, double* uvq) override {
+    return Fill(capacity, uvq, [](std::int32_t i) { return std::array<double, 3>{0.5, 2.0 * i, 4.0}; });
+  }
+  HRESULT GetBackUVQs(std::int32_t capacity, double* uvq) override {
+    return Fill(capacity, uvq, [](std::int32_t i) { return std::array<double, 3>{-1.0 * i, 0.0, 1.0}; });
+  }
+  HRESULT GetCornerCount(std::int32_t* count) override {
+    std::size_t total = 0;
+    for (const auto& polygon : polygons_) total += polygon.size();
+    return *count = static_cast<std::int32_t>(total), S_OK;
+  }
+  HRESULT GetPolygons(std::int32_t polygonCapacity, std::int32_t* counts, std::int32_t cornerCapacity,
+                      std::int32_t* points) override {
+    EXPECT_GE(static_cast<std::size_t>(polygonCapacity), polygons_.size());
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < polygons_.size(); ++p) {
+      counts[p] = static_cast<std::int32_t>(polygons_[p].size()) + countSkew;
+      for (const std::int32_t point : polygons_[p]) {
+        EXPECT_LT(next, static_cast<std::size_t>(cornerCapacity));
+        points[next++] = point;
+      }
+    }
+    return S_OK;
+  }
+
+  // Added to every polygon's corner count that GetPolygons hands out.
+  std::int32_t countSkew = 0;
 
  private:
+  template <class Value>
+  HRESULT Fill(std::int32_t capacity, double* out, Value value) const {
+    EXPECT_GE(capacity, 3 * points_);
+    for (std::int32_t i = 1; i <= points_; ++i, out += 3) {
+      const std::array<double, 3> v = value(i);
+      out[0] = v[0], out[1] = v[1], out[2] = v[2];
+    }
+    return S_OK;
+  }
+
   std::int32_t points_;
   std::vector<std::vector<std::int32_t>> polygons_;
 };
@@ -136,7 +185,7 @@ TEST_P(SkpMesh, AppendsPointsNormalsAndPolygons) {
   const MeshCase& c = GetParam();
   Tables tables(c.existingVertices);
   FakeMesh mesh(c.points, c.corners);
-  std::vector<int> scratch;
+  CTavrinSkpMeshScratch scratch;
   ReadSkpMesh(*tables.geometry, &mesh, scratch);
 
   const unsigned added = c.points > 0 ? static_cast<unsigned>(c.points) : 0u;
@@ -155,15 +204,32 @@ TEST_P(SkpMesh, AppendsPointsNormalsAndPolygons) {
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, SkpMesh, ::testing::ValuesIn(kMeshCases),
                          Testing::CaseName{});
 
+// Corner counts adding up to more corners than the mesh says it has would send the walk past the
+// corners handed out: the import fails with the component-call error instead.
+TEST(SkpMeshPolygons, CornerCountsBeyondTheCornersHandedOutFailTheRead) {
+  Tables tables(0);
+  FakeMesh mesh(4, {{1, 2, 3}, {1, 3, 4}});
+  mesh.countSkew = 1;
+  CTavrinSkpMeshScratch scratch;
+  try {
+    ReadSkpMesh(*tables.geometry, &mesh, scratch);
+    FAIL() << "no error raised";
+  } catch (const ComponentCallError& error) {
+    EXPECT_EQ(error.Operation(), "GetPolygons");
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("more than GetCornerCount's 6"));
+  }
+}
+
 class SkpMeshCoordinates : public Testing::DocumentTest {};
 
 TEST_F(SkpMeshCoordinates, TakeUAndVOfTheSideAndFillUpToTheVertexCount) {
   FakeMesh mesh(3, {});
   CTavrinTextureCoordinatesTable* front = CTavrinTextureCoordinatesTable::Create(document);
   front->AddTextureCoordinate(9, 9);
-  ReadSkpFrontUVs(&mesh, *front, 6);
+  CTavrinSkpMeshScratch scratch;
+  ReadSkpFrontUVs(&mesh, *front, 6, scratch);
   CTavrinTextureCoordinatesTable* back = CTavrinTextureCoordinatesTable::Create(document);
-  ReadSkpBackUVs(&mesh, *back, 2);  // already past the count: nothing is filled or cut
+  ReadSkpBackUVs(&mesh, *back, 2, scratch);  // already past the count: nothing is filled or cut
 
   const auto all = [](const CTavrinTextureCoordinatesTable* table) {
     std::vector<std::pair<double, double>> values;

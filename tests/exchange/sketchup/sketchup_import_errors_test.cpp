@@ -92,11 +92,33 @@ const CallErrorCase kCallErrorCases[] = {
     {"UnknownMaterialName",
      R"({"entities": {"faces": [{"front": "Nope", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
      "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: ", "Nope"},
-    {"PointFailsMidWalk",
-     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoint", "at": 5}]}, "entities": {"faces": [
+    {"PointsFailMidWalk",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoints", "at": 2}]}, "entities": {"faces": [
        {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
        {"points": [[0,0,1], [1,0,1], [0,1,1]], "polygons": [[1,2,3]]}]}})",
-     "SketchUpMesh::GetPoint failed with HRESULT 0x80004005", ""},
+     "SketchUpMesh::GetPoints failed with HRESULT 0x80004005", "at call 2"},
+    {"NormalsFail",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetNormals", "hresult": "0x80070057"}]}, "entities": {"faces": [
+       {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetNormals failed with HRESULT 0x80070057", "as the description's test section asks"},
+    {"FrontCoordinatesFail",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetFrontUVQs"}]}, "entities": {"faces": [
+       {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetFrontUVQs failed with HRESULT 0x80004005", "at call 1"},
+    {"BackCoordinatesFail",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetBackUVQs"}]},
+       "materials": [{"name": "Plain", "color": [1, 2, 3]}],
+       "entities": {"faces": [{"back": "Plain", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetBackUVQs failed with HRESULT 0x80004005", "at call 1"},
+    {"CornerCountFails",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetCornerCount"}]}, "entities": {"faces": [
+       {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetCornerCount failed with HRESULT 0x80004005", "at call 1"},
+    {"PolygonsFail",
+     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPolygons", "at": 2}]}, "entities": {"faces": [
+       {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
+       {"points": [[0,0,1], [1,0,1], [0,1,1]], "polygons": [[1,2,3]]}]}})",
+     "SketchUpMesh::GetPolygons failed with HRESULT 0x80004005", "at call 2"},
     {"GroupTransformFails",
      R"({"test": {"fail": [{"call": "SketchUpGroup::GetTransform", "hresult": "0x80070057"}]},
        "entities": {"groups": [{"name": "G"}]}})",

@@ -102,6 +102,12 @@ TEST(InterfaceSlots, EveryOperationSitsInItsSlot) {
       {"SketchUpMesh::GetFrontUVQ", SlotOf(&SketchUpMesh::GetFrontUVQ), 14},
       {"SketchUpMesh::GetBackUVQ", SlotOf(&SketchUpMesh::GetBackUVQ), 15},
       {"SketchUpMesh::GetNormal", SlotOf(&SketchUpMesh::GetNormal), 16},
+      {"SketchUpMesh::GetPoints", SlotOf(&SketchUpMesh::GetPoints), 17},
+      {"SketchUpMesh::GetNormals", SlotOf(&SketchUpMesh::GetNormals), 18},
+      {"SketchUpMesh::GetFrontUVQs", SlotOf(&SketchUpMesh::GetFrontUVQs), 19},
+      {"SketchUpMesh::GetBackUVQs", SlotOf(&SketchUpMesh::GetBackUVQs), 20},
+      {"SketchUpMesh::GetCornerCount", SlotOf(&SketchUpMesh::GetCornerCount), 21},
+      {"SketchUpMesh::GetPolygons", SlotOf(&SketchUpMesh::GetPolygons), 22},
       {"SketchUpPoint::GetX", SlotOf(&SketchUpPoint::GetX), 4},
       {"SketchUpPoint::GetY", SlotOf(&SketchUpPoint::GetY), 5},
       {"SketchUpPoint::GetZ", SlotOf(&SketchUpPoint::GetZ), 6},
@@ -173,6 +179,12 @@ class FakeMesh final : public SketchUpMesh, public ComponentErrorInfo {
   HRESULT GetFrontUVQ(std::int32_t, SketchUpPoint**) override { return status; }
   HRESULT GetBackUVQ(std::int32_t, SketchUpPoint**) override { return status; }
   HRESULT GetNormal(std::int32_t, SketchUpVector**) override { return status; }
+  HRESULT GetPoints(std::int32_t, double*) override { return status; }
+  HRESULT GetNormals(std::int32_t, double*) override { return status; }
+  HRESULT GetFrontUVQs(std::int32_t, double*) override { return status; }
+  HRESULT GetBackUVQs(std::int32_t, double*) override { return status; }
+  HRESULT GetCornerCount(std::int32_t*) override { return status; }
+  HRESULT GetPolygons(std::int32_t, std::int32_t*, std::int32_t, std::int32_t*) override { return status; }
   HRESULT GetDescription(BSTR* text) override {
     *text = SysAllocString(description.c_str());
     return S_OK;
