@@ -41,12 +41,19 @@ unsigned EntityCount(const CTavrinDocument& document) {
 
 class ConversionMemory : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    // A failed export rewrites "error_log.txt" in the current folder.
+    previousFolder_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+  }
+  void TearDown() override { QDir::setCurrent(previousFolder_); }
   CTavrinString PathOf(const char* name) const {
     return CTavrinString(folder_.filePath(QString::fromUtf8(name)).toStdU16String());
   }
 
   QTemporaryDir folder_;
+  QString previousFolder_;
   CTavrinPluginSketchupIntoMaya plugin_;
 };
 
