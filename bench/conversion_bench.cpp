@@ -1,174 +1,238 @@
-// The whole conversion without its dialogs (SketchUp import, OBJ export centred and scaled, read-back,
-// array sharing, FBX export) on a textured grid of about a million triangles held as one face of many
-// polygons, beside `assimp export` of the same intermediate OBJ to FBX (Assimp's importer reading the
-// OBJ, its FBX exporter writing it).
+// The whole road of a conversion without its dialogs: SketchUp import, the centred OBJ export, the
+// read-back, the array sharing and the FBX export, made with the converter's own calls, beside
+// Assimp's OBJ import + FBX export of the very OBJ file the road wrote (what `assimp export out.obj
+// out.fbx` does). Both model kinds of bench/generate-models.py (grid, realistic) at 10k, 100k and 1M
+// triangles.
 //
-// Run by hand: build/bench/bench_conversion (a release build gives the figures that count). Run one
-// benchmark at a time (--benchmark_filter) to read its own peak: "peak_MiB" is the process's peak
-// resident size so far. The stages' times are reported as counters of the conversion benchmark, with
-// each stage's heap allocations per triangle ("<stage>_allocs") and the conversion's peak of live
-// heap memory ("heap_peak_MiB").
+// Run by hand, from a release build (the figures of a debug or sanitizer build mean nothing):
+//   build-rel/bench/bench_conversion                                  every case
+//   build-rel/bench/bench_conversion --benchmark_filter='realistic/1000000'
+// Each case generates its model into a scratch folder under $TMPDIR (python3 is needed), then runs the
+// road in a fresh process (this program re-executed with --road) and Assimp in another fresh process
+// (bench_assimp_export), so that each peak resident size is that process's own. The counters:
+//   <stage>_s        the stage's time (import, obj_write with the bounding box and centring,
+//                    clear (the imported document emptied), obj_read, sharing, fbx_write)
+//   <stage>_MiB      the road's peak resident size once the stage is done
+//   <stage>_allocs   the stage's heap allocations per triangle
+//   road_s, road_MiB the whole road's process from start to exit (start-up included) and its peak
+//   assimp_s, assimp_MiB  the same for Assimp's process
+//   time_ratio, peak_ratio  road / Assimp
+// The machine's other load shows in every time: compare runs made together, or several runs.
 
-#include <assimp/Exporter.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "bench/grid_models.h"
 #include "bench/heap_tracker.h"
 #include "exchange/fbx/fbx_writer.h"
 #include "exchange/obj/obj_reader.h"
 #include "exchange/obj/obj_writer.h"
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/core/document.h"
+#include "model/core/entity.h"
 #include "model/geometry/array_sharing.h"
+#include "model/geometry/bounding_box.h"
 #include "model/scene/transform.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace Tavrin;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kStages = 6;
+const char* const kStageNames[kStages] = {"import", "obj_write", "clear", "obj_read", "sharing", "fbx_write"};
+
 double PeakMiB() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-
-// A model description of an n x n point grid (2 (n - 1)^2 triangles) with its texture image, in a
-// scratch folder that also receives the conversion's files.
-class ConversionFiles {
- public:
-  explicit ConversionFiles(int n) {
-    char pattern[] = "/tmp/tavrin-conversion-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
-    folder_ = std::string(pattern) + "/";
-    triangles_ = Bench::WriteGridDescription(folder_, n);
-  }
-  ConversionFiles(const ConversionFiles&) = delete;
-  ConversionFiles& operator=(const ConversionFiles&) = delete;
-  ~ConversionFiles() { std::filesystem::remove_all(folder_); }
-
-  std::string Path(const char* name) const { return folder_ + name; }
-  long Triangles() const { return triangles_; }
-
- private:
-  std::string folder_;
-  long triangles_ = 0;
-};
-
-CTavrinString Wide(const std::string& text) { return CTavrinString(text.c_str()); }
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
-// Import, centred OBJ export, read-back, sharing and FBX export, as the converter runs them.
-void BM_Conversion(benchmark::State& state) {
-  ConversionFiles files(static_cast<int>(state.range(0)));
-  double import = 0, objWrite = 0, objRead = 0, sharing = 0, fbxWrite = 0;
-  std::array<double, 5> allocations{};
-  std::size_t heapPeak = 0;
-  for (auto _ : state) {
-    const std::size_t heapBase = g_current.load();
-    g_peak = heapBase;
-    std::array<std::size_t, 6> counts{};
-    counts[0] = g_allocations.load();
-    const Clock::time_point t0 = Clock::now();
-    CTavrinSketchUpReader reader;
-    reader.SetTemporaryFolder(Wide(files.Path("textures")));
-    CTavrinDocument* document = reader.Read(Wide(files.Path("grid.skp")));
-    if (document == nullptr) {
-      state.SkipWithError("the model could not be imported");
-      return;
-    }
-    const Clock::time_point t1 = Clock::now();
-    counts[1] = g_allocations.load();
-    const CTavrin3DVertex centre = document->GetBoundingBox(0).GetCenter();
-    CTavrinTransform* root = CTavrinTransform::Create(document);
-    root->SetMatrix(CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z()));
-    CTavrinObjWriter objWriter;
-    if (!objWriter.Write(document, Wide(files.Path("out.obj")), root, 0)) {
-      state.SkipWithError("the OBJ file could not be written");
-      return;
-    }
-    const Clock::time_point t2 = Clock::now();
-    counts[2] = g_allocations.load();
-    CTavrinDocument* reloaded = CTavrinObjReader().Read(Wide(files.Path("out.obj")));
-    const Clock::time_point t3 = Clock::now();
-    counts[3] = g_allocations.load();
-    ShareOsgArrays(reloaded);
-    const Clock::time_point t4 = Clock::now();
-    counts[4] = g_allocations.load();
-    if (!CTavrinFBXWriter().Write(reloaded, Wide(files.Path("out.fbx")), nullptr, 0)) {
-      state.SkipWithError("the FBX file could not be written");
-      return;
-    }
-    const Clock::time_point t5 = Clock::now();
-    counts[5] = g_allocations.load();
-    for (std::size_t k = 0; k < allocations.size(); ++k) allocations[k] += static_cast<double>(counts[k + 1] - counts[k]);
-    heapPeak = std::max(heapPeak, g_peak.load() - heapBase);
-    import += Seconds(t0, t1), objWrite += Seconds(t1, t2), objRead += Seconds(t2, t3);
-    sharing += Seconds(t3, t4), fbxWrite += Seconds(t4, t5);
-    // Both documents stay registered, as in the converter; clearing them keeps the memory of a
-    // repeated run flat.
-    state.PauseTiming();
-    document->ClearDocument();
-    reloaded->ClearDocument();
-    state.ResumeTiming();
-  }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["triangles"] = static_cast<double>(files.Triangles());
-  state.counters["import_s"] = import / runs;
-  state.counters["obj_write_s"] = objWrite / runs;
-  state.counters["obj_read_s"] = objRead / runs;
-  state.counters["sharing_s"] = sharing / runs;
-  state.counters["fbx_write_s"] = fbxWrite / runs;
-  const double perTriangle = runs * static_cast<double>(files.Triangles());
-  const char* const stages[] = {"import_allocs", "obj_write_allocs", "obj_read_allocs", "sharing_allocs",
-                                "fbx_write_allocs"};
-  for (std::size_t k = 0; k < allocations.size(); ++k) state.counters[stages[k]] = allocations[k] / perTriangle;
-  state.counters["heap_peak_MiB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
-  state.counters["peak_MiB"] = PeakMiB();
+// The point the converter's OBJ export moves to the origin: the centre of the box without the
+// cameras' markers, the box with them when nothing else has a place in it.
+CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
+  const CTavrinBoundingBox box = document.GetBoundingBox(EntityType::kCamera);
+  const CTavrin3DVertex& low = box.GetMinimum();
+  const CTavrin3DVertex& high = box.GetMaximum();
+  const bool holdsAPoint = box.IsValid() && low.X() <= high.X() && low.Y() <= high.Y() && low.Z() <= high.Z();
+  return holdsAPoint ? box.GetCenter() : document.GetBoundingBox(0).GetCenter();
 }
 
-// `assimp export out.obj out.fbx`: Assimp reads the intermediate OBJ and writes it as FBX.
-void BM_AssimpObjToFbx(benchmark::State& state) {
-  ConversionFiles files(static_cast<int>(state.range(0)));
-  {
-    CTavrinSketchUpReader reader;
-    reader.SetTemporaryFolder(Wide(files.Path("textures")));
-    CTavrinDocument* document = reader.Read(Wide(files.Path("grid.skp")));
-    if (document == nullptr || !CTavrinObjWriter().Write(document, Wide(files.Path("out.obj")), nullptr, 0)) {
-      state.SkipWithError("the intermediate OBJ file could not be made");
-      return;
-    }
-    document->ClearDocument();
-  }
-  for (auto _ : state) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(files.Path("out.obj"), 0);
-    Assimp::Exporter exporter;
-    if (scene == nullptr || exporter.Export(scene, "fbx", files.Path("assimp.fbx")) != AI_SUCCESS) {
-      state.SkipWithError("Assimp could not convert the OBJ file");
-      return;
-    }
-  }
-  state.counters["peak_MiB"] = PeakMiB();
+// The road's process: converts folder/model.skp into folder/out.obj and folder/out.fbx and prints, on
+// one line, each stage's time, the peak resident size after it and its allocation count.
+int RunRoad(const std::string& folder) {
+  std::array<double, kStages> seconds{}, peaks{};
+  std::array<std::size_t, kStages> allocations{};
+  Clock::time_point start = Clock::now();
+  std::size_t allocationsBefore = g_allocations.load();
+  int stage = 0;
+  const auto endStage = [&] {
+    const Clock::time_point now = Clock::now();
+    seconds[stage] = Seconds(start, now);
+    peaks[stage] = PeakMiB();
+    allocations[stage] = g_allocations.load() - allocationsBefore;
+    ++stage;
+    start = Clock::now();
+    allocationsBefore = g_allocations.load();
+  };
+
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolder(CTavrinString((folder + "/tmp").c_str()));
+  CTavrinDocument* document = reader.Read(CTavrinString((folder + "/model.skp").c_str()));
+  if (document == nullptr) return 2;
+  endStage();
+
+  const CTavrinString objPath((folder + "/out.obj").c_str());
+  const CTavrin3DVertex centre = ExportCentre(*document);
+  CTavrinTransform* root = CTavrinTransform::Create(document);
+  root->SetMatrix(CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z()));
+  CTavrinObjWriter objWriter;
+  objWriter.SetWriteGroups(true);
+  if (!objWriter.Write(document, objPath, root, 0)) return 3;
+  endStage();
+  document->ClearDocument();
+  endStage();
+
+  CTavrinDocument* reloaded = CTavrinObjReader().Read(objPath);
+  endStage();
+  ShareOsgArrays(reloaded);
+  endStage();
+  if (!CTavrinFBXWriter().Write(reloaded, CTavrinString((folder + "/out.fbx").c_str()), nullptr, 0)) return 4;
+  endStage();
+
+  for (int k = 0; k < kStages; ++k) std::printf("%.6f %.3f %zu ", seconds[k], peaks[k], allocations[k]);
+  std::printf("\n");
+  return 0;
 }
 
-BENCHMARK(BM_Conversion)->Arg(250)->Arg(500)->Arg(708)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AssimpObjToFbx)->Arg(250)->Arg(500)->Arg(708)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A finished child process: its output, its wall time from start to exit and its peak resident size.
+struct ChildRun {
+  std::string output;
+  double seconds = 0;
+  double peakMiB = 0;
+};
+
+ChildRun RunChild(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  const Clock::time_point start = Clock::now();
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  if (spawned != 0) {
+    ::close(pipeEnds[0]);
+    throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(spawned));
+  }
+  ChildRun run;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0) run.output.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR) break;
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.seconds = Seconds(start, Clock::now());
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(arguments[0] + " failed with status " + std::to_string(status));
+  }
+  return run;
+}
+
+// The scratch folder of one case, removed with everything in it when the case ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavrin-road-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+    path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string g_self;
+
+void BM_Road(benchmark::State& state, const char* kind) {
+  const std::string triangles = std::to_string(state.range(0));
+  try {
+    ScratchFolder scratch;
+    const ChildRun generated = RunChild({"/usr/bin/python3", TAVRIN_GENERATE_MODELS, kind, triangles, scratch.Path()});
+    std::filesystem::create_directory(scratch.Path() + "/tmp");
+    ChildRun road, assimp;
+    for (auto _ : state) {
+      road = RunChild({g_self, "--road", scratch.Path()});
+      assimp = RunChild({TAVRIN_ASSIMP_EXPORT, scratch.Path() + "/out.obj", scratch.Path() + "/assimp.fbx"});
+      state.SetIterationTime(road.seconds);
+    }
+    const double count = std::stod(generated.output);
+    std::istringstream figures(road.output);
+    for (const char* name : kStageNames) {
+      double seconds = 0, peak = 0, allocations = 0;
+      figures >> seconds >> peak >> allocations;
+      state.counters[std::string(name) + "_s"] = seconds;
+      state.counters[std::string(name) + "_MiB"] = peak;
+      state.counters[std::string(name) + "_allocs"] = allocations / count;
+    }
+    state.counters["triangles"] = count;
+    state.counters["road_s"] = road.seconds;
+    state.counters["road_MiB"] = road.peakMiB;
+    state.counters["assimp_s"] = assimp.seconds;
+    state.counters["assimp_MiB"] = assimp.peakMiB;
+    state.counters["time_ratio"] = road.seconds / assimp.seconds;
+    state.counters["peak_ratio"] = road.peakMiB / assimp.peakMiB;
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Road, grid, "grid")
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Road, realistic, "realistic")
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--road") == 0) return RunRoad(argv[2]);
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
