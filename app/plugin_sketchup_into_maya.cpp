@@ -4,7 +4,6 @@
 
 #include "exchange/fbx/fbx_writer.h"
 #include "exchange/obj/obj_reader.h"
-#include "model/core/document.h"
 #include "model/geometry/array_sharing.h"
 
 namespace Tavrin {
@@ -46,10 +45,6 @@ bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrin
 CTavrinDocument* CTavrinPluginSketchupIntoMaya::ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath,
                                                                    CTavrinRenderingInfo* info) {
   if (!CTavrinPluginSketchup::ExportScene(document, objPath, info)) return nullptr;
-  // The rest of the road works from the OBJ file alone: the imported scene is emptied before the
-  // read-back builds the second one, so that the two never take memory side by side. The document
-  // itself stays registered.
-  document->ClearDocument();
   CTavrinObjReader reader;
   return reader.Read(objPath);
 }

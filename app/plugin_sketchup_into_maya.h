@@ -25,9 +25,7 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
 
   // The OBJ export of CTavrinPluginSketchup to `objPath`, then the file read back into a new
   // document (empty when it cannot be read). Null when the OBJ export failed (already reported).
-  // Once the OBJ file is written `document` is emptied (ClearDocument): its entities, the export's
-  // placement among them, are gone before the read-back. Both documents stay in the registry until
-  // the process ends.
+  // Both documents stay in the registry until the process ends.
   CTavrinDocument* ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath, CTavrinRenderingInfo* info);
 };
 

@@ -11,7 +11,8 @@
 // road in a fresh process (this program re-executed with --road) and Assimp in another fresh process
 // (bench_assimp_export), so that each peak resident size is that process's own. The counters:
 //   <stage>_s        the stage's time (import, obj_write with the bounding box and centring,
-//                    clear (the imported document emptied), obj_read, sharing, fbx_write)
+//                    obj_read, sharing, fbx_write); the imported document stays whole, as in the
+//                    converter
 //   <stage>_MiB      the road's peak resident size once the stage is done
 //   <stage>_allocs   the stage's heap allocations per triangle
 //   road_s, road_MiB the whole road's process from start to exit (start-up included) and its peak
@@ -54,8 +55,8 @@ namespace {
 using namespace Tavrin;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStages = 6;
-const char* const kStageNames[kStages] = {"import", "obj_write", "clear", "obj_read", "sharing", "fbx_write"};
+constexpr int kStages = 5;
+const char* const kStageNames[kStages] = {"import", "obj_write", "obj_read", "sharing", "fbx_write"};
 
 double PeakMiB() {
   rusage usage{};
@@ -106,8 +107,6 @@ int RunRoad(const std::string& folder) {
   CTavrinObjWriter objWriter;
   objWriter.SetWriteGroups(true);
   if (!objWriter.Write(document, objPath, root, 0)) return 3;
-  endStage();
-  document->ClearDocument();
   endStage();
 
   CTavrinDocument* reloaded = CTavrinObjReader().Read(objPath);

@@ -1,5 +1,6 @@
-// The conversion lets go of the imported scene once the OBJ file holds it: the read-back builds the
-// second document from the file alone, so the two scenes never take memory side by side.
+// The two documents of a conversion: the read-back builds the second one from the OBJ file alone,
+// while the imported one stays as the OBJ export left it, with the export's placement, registered
+// until the process ends.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include "model/core/document_registry.h"
 #include "model/core/entity.h"
 #include "model/materials/material.h"
+#include "model/geometry/matrix.h"
 #include "model/scene/object_3d.h"
+#include "model/scene/transform.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/dialog_actions.h"
@@ -39,7 +42,7 @@ unsigned EntityCount(const CTavrinDocument& document) {
   return count;
 }
 
-class ConversionMemory : public ::testing::Test {
+class ConversionDocuments : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
@@ -57,18 +60,26 @@ class ConversionMemory : public ::testing::Test {
   CTavrinPluginSketchupIntoMaya plugin_;
 };
 
-// Emptied, still registered under its UUID, and everything it held reached the second document by
-// way of the file.
-TEST_F(ConversionMemory, ImportedDocumentIsEmptiedOnceTheObjFileIsWritten) {
+// The imported document keeps every entity it held plus the export's centring transform, and stays
+// registered; everything it held reached the second document by way of the file.
+TEST_F(ConversionDocuments, ImportedDocumentStaysWholeWithTheExportTransform) {
   CTavrinDocument* document = TwoSquares();
   const CTavrinUuid uuid = document->GetUuid();
+  const unsigned objects = document->GetEntityCount(EntityType::k3DObject);
+  const unsigned transforms = document->GetEntityCount(EntityType::kTransform);
 
   CTavrinDocument* reloaded = plugin_.ExportAndReloadObj(document, PathOf("house.obj"), nullptr);
 
   ASSERT_NE(reloaded, nullptr);
-  EXPECT_EQ(EntityCount(*document), 0u);
+  EXPECT_EQ(document->GetEntityCount(EntityType::k3DObject), objects);
+  ASSERT_EQ(document->GetEntityCount(EntityType::kTransform), transforms + 1);
+  // The squares span (0, 0, 0) to (1, 1, 2): the export moves their centre to the origin.
+  const CTavrinMatrix& placement = document->GetTransform(transforms)->GetMatrix();
+  const CTavrinMatrix expected = CTavrinMatrix::Translation(-0.5, -0.5, -1.0);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) EXPECT_DOUBLE_EQ(placement(row, column), expected(row, column));
+  }
   EXPECT_EQ(CTavrinDocumentRegistry::GetRegistry()->FindDocument(uuid), document);
-  EXPECT_EQ(document->GetUuid(), uuid);
   std::vector<std::u16string> materials;
   for (unsigned i = 1; i < reloaded->GetEntityCount(EntityType::k3DObject); ++i) {
     CTavrinMaterial* material = reloaded->Get3DObject(i)->GetMaterial();
@@ -80,7 +91,7 @@ TEST_F(ConversionMemory, ImportedDocumentIsEmptiedOnceTheObjFileIsWritten) {
 }
 
 // A failed OBJ export keeps the imported scene whole: nothing was written that could replace it.
-TEST_F(ConversionMemory, FailedObjExportKeepsTheImportedDocument) {
+TEST_F(ConversionDocuments, FailedObjExportKeepsTheImportedDocument) {
   CTavrinDocument* document = TwoSquares();
   const unsigned before = EntityCount(*document);
   Testing::TestDialogDriver driver;
