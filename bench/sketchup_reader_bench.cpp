@@ -26,6 +26,9 @@ namespace {
 using namespace Tavrin::Com;
 
 constexpr int kGrid = 708;  // 2 x 707 x 707 = 999698 triangles
+// faces.skp holds the first of them, one face each: a face of one triangle brings three points and
+// three corners, and the component refuses a model beyond 2^22 faces, points and corners in all.
+constexpr long kManyFaces = 500000;
 
 void AppendNumber(std::string& out, double value) {
   char buffer[32];
@@ -34,7 +37,8 @@ void AppendNumber(std::string& out, double value) {
 }
 
 // A folder holding the same textured grid as grid.skp (one face of all triangles), faces.skp (one
-// face per triangle) and grid.obj, with the texture image; made once.
+// face per triangle, for the first kManyFaces triangles) and grid.obj, with the texture image; made
+// once.
 class GridFiles {
  public:
   GridFiles() : scratch_("tavrin-grid"), folder_(scratch_.Path().string() + "/") {
@@ -90,12 +94,14 @@ class GridFiles {
             }
           }
           obj += '\n';
-          faces += triangles_ > 0 ? "," : "";
-          faces += R"({"front":"Grid","points":[)";
-          for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], false);
-          faces += R"(],"normals":[[0,0,1],[0,0,1],[0,0,1]],"front_uvq":[)";
-          for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], true);
-          faces += R"(],"polygons":[[1,2,3]]})";
+          if (triangles_ < kManyFaces) {
+            faces += triangles_ > 0 ? "," : "";
+            faces += R"({"front":"Grid","points":[)";
+            for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], false);
+            faces += R"(],"normals":[[0,0,1],[0,0,1],[0,0,1]],"front_uvq":[)";
+            for (int k = 0; k < 3; ++k) appendCorner(faces += k > 0 ? "," : "", t[k], true);
+            faces += R"(],"polygons":[[1,2,3]]})";
+          }
           ++triangles_;
         }
       }
@@ -209,7 +215,7 @@ void BM_OpenAndReadEverything(benchmark::State& state) {
     benchmark::DoNotOptimize(ReadAll(document.Get()));
   }
 }
-// 0: one face of all triangles; 1: one face per triangle.
+// 0: one face of all triangles; 1: one face per triangle (kManyFaces of them).
 BENCHMARK(BM_OpenAndReadEverything)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AssimpObjSameTriangles(benchmark::State& state) {
