@@ -411,7 +411,9 @@ class Builder final : public FaceSink {
     return model_->faces.size() - 1;
   }
 
-  void ReadFace(const JsonValue& entry, const Path& at) {
+  // The face's values are taken from `entry`: moved whole into a pool that is still empty (the one
+  // big face of a large mesh then costs no copy), appended otherwise.
+  void ReadFace(JsonValue& entry, const Path& at) {
     ExpectKind(entry, Kind::kObject, at);
     CheckKeys(entry, {"points", "polygons", "normals", "front_uvq", "back_uvq", "front", "back", "hidden"}, at);
     Model& model = *model_;
@@ -420,56 +422,85 @@ class Builder final : public FaceSink {
     face.front = MaterialName(entry, "front", at);
     face.back = MaterialName(entry, "back", at);
 
-    const JsonValue& points = Rows(Required(entry, "points", at), 3, 3, at.Key("points"));
+    Required(entry, "points", at);
+    JsonValue& points = *entry.Find("points");
+    Rows(points, 3, 3, at.Key("points"));
     face.pointCount = Count(points.RowCount(), at.Key("points"));
     if (face.pointCount < 3) Refuse(at.Key("points"), "a face needs at least 3 points");
 
     const Path polygonsAt = at.Key("polygons");
-    const JsonValue& polygons =
-        Rows(Required(entry, "polygons", at), 3, std::numeric_limits<std::size_t>::max(), polygonsAt);
+    Required(entry, "polygons", at);
+    JsonValue& polygons = *entry.Find("polygons");
+    Rows(polygons, 3, std::numeric_limits<std::size_t>::max(), polygonsAt);
     face.polygonCount = Count(polygons.RowCount(), polygonsAt);
     if (face.polygonCount < 1) Refuse(polygonsAt, "a face needs at least one polygon");
-    const double limit = static_cast<double>(face.pointCount);
-    for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
-      const double corner = polygons.numbers[i];
-      // Whole, not 0, and within the points either way (a NaN fails the first test).
-      if (!(std::fabs(corner) <= limit) || corner == 0.0 || std::trunc(corner) != corner) {
-        const std::size_t p = polygons.RowOf(i);
-        const Path polygonAt = polygonsAt.Index(p);
-        Refuse(polygonAt.Index(i - polygons.RowStart(p)),
-               "corner " + JsonNumberText(corner) + " is not a point of the face (1 to " +
-                   std::to_string(face.pointCount) + ", or -1 to -" + std::to_string(face.pointCount) + ")");
+    if (polygons.holdsIntegers) {
+      const auto limit = static_cast<std::int64_t>(face.pointCount);
+      for (std::size_t i = 0; i < polygons.integers.size(); ++i) {
+        const std::int64_t corner = polygons.integers[i];
+        if (corner == 0 || corner > limit || -corner > limit) RefuseCorner(polygons, i, static_cast<double>(corner), face, polygonsAt);
+      }
+    } else {
+      const double limit = static_cast<double>(face.pointCount);
+      for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
+        const double corner = polygons.numbers[i];
+        // Whole, not 0, and within the points either way (a NaN fails the first test).
+        if (!(std::fabs(corner) <= limit) || corner == 0.0 || std::trunc(corner) != corner) {
+          RefuseCorner(polygons, i, corner, face, polygonsAt);
+        }
       }
     }
     for (std::size_t p = 0; p < face.polygonCount; ++p) Count(polygons.RowSize(p), polygonsAt.Index(p));
 
-    const JsonValue* normals = entry.Find("normals");
+    JsonValue* normals = entry.Find("normals");
     if (normals != nullptr) {
       Rows(*normals, 3, 3, at.Key("normals"));
       if (normals->RowCount() != face.pointCount) Refuse(at.Key("normals"), "expected one normal per point");
     }
-    const JsonValue* frontUvq = Uvq(entry, "front_uvq", face.pointCount, at);
-    const JsonValue* backUvq = Uvq(entry, "back_uvq", face.pointCount, at);
+    JsonValue* frontUvq = Uvq(entry, "front_uvq", face.pointCount, at);
+    JsonValue* backUvq = Uvq(entry, "back_uvq", face.pointCount, at);
 
     // Valid: into the pools.
+    if (normals == nullptr) face.faceNormal = FaceNormal(points, polygons);
     face.firstPoint = model.positions.size() / 3;
-    model.positions.append(points.numbers.begin(), points.numbers.end());
+    Take(points.numbers, model.positions);
     face.firstPolygon = model.polygonStarts.size() - 1;
     const std::size_t firstCorner = model.corners.size();
-    model.corners.resize(firstCorner + polygons.numbers.size());
-    for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
-      model.corners[firstCorner + i] = static_cast<std::int32_t>(polygons.numbers[i]);
+    if (polygons.holdsIntegers) {
+      Take(polygons.integers, model.corners);
+    } else {
+      model.corners.resize(firstCorner + polygons.numbers.size());
+      for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
+        model.corners[firstCorner + i] = static_cast<std::int32_t>(polygons.numbers[i]);
+      }
     }
     for (std::size_t p = 1; p <= face.polygonCount; ++p) model.polygonStarts.push_back(firstCorner + polygons.RowStart(p));
     if (normals != nullptr) {
       face.normalsAt = model.normals.size();
-      model.normals.append(normals->numbers.begin(), normals->numbers.end());
-    } else {
-      face.faceNormal = FaceNormal(points, polygons);
+      Take(normals->numbers, model.normals);
     }
     face.frontUvqAt = AppendUvq(frontUvq, face.pointCount, model.frontUvq);
     face.backUvqAt = AppendUvq(backUvq, face.pointCount, model.backUvq);
     model.faces.push_back(face);
+  }
+
+  // Moves `values` into `pool` when the pool is empty, else appends them.
+  template <class T>
+  static void Take(FlatArray<T>& values, FlatArray<T>& pool) {
+    if (pool.empty()) {
+      pool = std::move(values);
+    } else {
+      pool.append(values.begin(), values.end());
+    }
+  }
+
+  [[noreturn]] static void RefuseCorner(const JsonValue& polygons, std::size_t i, double corner, const Face& face,
+                                        const Path& polygonsAt) {
+    const std::size_t p = polygons.RowOf(i);
+    const Path polygonAt = polygonsAt.Index(p);
+    Refuse(polygonAt.Index(i - polygons.RowStart(p)),
+           "corner " + JsonNumberText(corner) + " is not a point of the face (1 to " + std::to_string(face.pointCount) +
+               ", or -1 to -" + std::to_string(face.pointCount) + ")");
   }
 
   // A face's material as the number of its name in materialNames_, or kNoMaterial for none.
@@ -496,8 +527,8 @@ class Builder final : public FaceSink {
   }
 
   // The face's coordinates of one side, checked; null when it gives none.
-  static const JsonValue* Uvq(const JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at) {
-    const JsonValue* value = entry.Find(key);
+  static JsonValue* Uvq(JsonValue& entry, std::string_view key, std::size_t pointCount, const Path& at) {
+    JsonValue* value = entry.Find(key);
     if (value == nullptr) return nullptr;
     Rows(*value, 2, 3, at.Key(key));
     if (value->RowCount() != pointCount) Refuse(at.Key(key), "expected one entry per point");
@@ -505,12 +536,28 @@ class Builder final : public FaceSink {
   }
 
   // Appends three doubles per point (q is 1 where only u and v are given); answers where they begin,
-  // or kAbsent for none.
-  static std::size_t AppendUvq(const JsonValue* value, std::size_t pointCount, NumberArray& pool) {
+  // or kAbsent for none. Into an empty pool the values are moved, and widened in place.
+  static std::size_t AppendUvq(JsonValue* value, std::size_t pointCount, NumberArray& pool) {
     if (value == nullptr) return kAbsent;
     const std::size_t at = pool.size();
     if (value->numbers.size() == 3 * pointCount) {
-      pool.append(value->numbers.begin(), value->numbers.end());
+      Take(value->numbers, pool);
+      return at;
+    }
+    if (at == 0) {
+      // From the last point back: point i moves to 3i, never below where it was read, and never
+      // onto a point not yet moved (those lie below its own start).
+      NumberArray& numbers = value->numbers;
+      numbers.resize(3 * pointCount);
+      for (std::size_t i = pointCount; i-- > 0;) {
+        const std::size_t start = value->RowStart(i);
+        const double u = numbers[start], v = numbers[start + 1];
+        const double q = value->RowSize(i) == 3 ? numbers[start + 2] : 1.0;
+        numbers[3 * i] = u;
+        numbers[3 * i + 1] = v;
+        numbers[3 * i + 2] = q;
+      }
+      pool = std::move(numbers);
       return at;
     }
     pool.resize(at + 3 * pointCount);
@@ -526,8 +573,10 @@ class Builder final : public FaceSink {
   // The unit normal of the face's first polygon (Newell's method); (0, 0, 1) when it has no area.
   static std::array<double, 3> FaceNormal(const JsonValue& points, const JsonValue& polygons) {
     const std::size_t size = polygons.RowSize(0);
-    const double* corners = polygons.Row(0);
-    const auto point = [&](std::size_t c) { return points.Row(static_cast<std::size_t>(std::fabs(corners[c])) - 1); };
+    const auto point = [&](std::size_t c) {
+      const double corner = polygons.holdsIntegers ? polygons.IntegerRow(0)[c] : polygons.Row(0)[c];
+      return points.Row(static_cast<std::size_t>(std::fabs(corner)) - 1);
+    };
     double n[3] = {0, 0, 0};
     for (std::size_t c = 0; c < size; ++c) {
       const double* a = point(c);

@@ -28,13 +28,20 @@ class FlatArray {
   FlatArray(FlatArray&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        capacityBytes_(std::exchange(other.capacityBytes_, 0)),
-        mapped_(std::exchange(other.mapped_, false)) {}
+        capacityBytes_(other.capacityBytes_),
+        mapped_(other.mapped_) {
+    other.capacityBytes_ = 0;
+    other.mapped_ = false;
+  }
   FlatArray& operator=(FlatArray&& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
-    std::swap(capacityBytes_, other.capacityBytes_);
-    std::swap(mapped_, other.mapped_);
+    const std::size_t capacityBytes = capacityBytes_;
+    const bool mapped = mapped_;
+    capacityBytes_ = other.capacityBytes_;
+    mapped_ = other.mapped_;
+    other.capacityBytes_ = capacityBytes;
+    other.mapped_ = mapped;
     return *this;
   }
   FlatArray(const FlatArray&) = delete;
@@ -74,13 +81,18 @@ class FlatArray {
  private:
   void Grow(std::size_t needed) {
     if (needed > SIZE_MAX / 2 / sizeof(T)) throw std::bad_alloc();
-    data_ = static_cast<T*>(Detail::GrowBlock(data_, size_ * sizeof(T), capacityBytes_, mapped_, needed * sizeof(T)));
+    std::size_t capacityBytes = capacityBytes_;
+    bool mapped = mapped_;
+    data_ = static_cast<T*>(Detail::GrowBlock(data_, size_ * sizeof(T), capacityBytes, mapped, needed * sizeof(T)));
+    capacityBytes_ = capacityBytes;
+    mapped_ = mapped;
   }
 
   T* data_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacityBytes_ = 0;
-  bool mapped_ = false;
+  // One word for both: the tree of a description holds many small arrays.
+  std::size_t capacityBytes_ : 63 = 0;
+  bool mapped_ : 1 = false;
 };
 
 using NumberArray = FlatArray<double>;

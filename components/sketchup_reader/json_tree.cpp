@@ -24,15 +24,24 @@ std::size_t JsonValue::RowOf(std::size_t index) const {
   return static_cast<std::size_t>(std::upper_bound(rowStarts.begin(), rowStarts.end(), index) - rowStarts.begin() - 1);
 }
 
+void JsonValue::HoldDoubles() {
+  if (!holdsIntegers) return;
+  holdsIntegers = false;
+  numbers.resize(integers.size());
+  for (std::size_t i = 0; i < integers.size(); ++i) numbers[i] = integers[i];
+  integers = {};
+}
+
 void JsonValue::AddRow(std::size_t begin) {
-  const std::size_t length = numbers.size() - begin;
+  const std::size_t end = FlatCount();
+  const std::size_t length = end - begin;
   if (rowCount == 0) {
     rowSize = length;
   } else if (rowStarts.empty() && length != rowSize) {
     rowStarts.reserve(rowCount + 2);
     for (std::size_t row = 0; row <= rowCount; ++row) rowStarts.push_back(row * rowSize);
   }
-  if (!rowStarts.empty()) rowStarts.push_back(numbers.size());
+  if (!rowStarts.empty()) rowStarts.push_back(end);
   ++rowCount;
 }
 
@@ -53,6 +62,7 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
 }
 
 void JsonValue::Unflatten() {
+  HoldDoubles();
   if (flat == Flat::kNumbers) {
     items.reserve(numbers.size());
     for (double value : numbers) {
@@ -149,7 +159,7 @@ class TreeBuilder {
         // Probably one more row of numbers: its numbers go straight into the parent.
         if (stack_.size() >= kMaxJsonDepth) return Open(JsonValue::Kind::kArray);  // reports the depth
         inRow_ = true;
-        rowBegin_ = parent.numbers.size();
+        rowBegin_ = parent.FlatCount();
         return true;
       }
     }
@@ -184,11 +194,13 @@ class TreeBuilder {
     if (!stack_.empty() && stack_.back().value.IsArray() && stack_.back().value.flat == JsonValue::Flat::kNumbers) {
       stack_.back().value.Unflatten();  // an array of numbers that goes on with something else
     }
-    const bool faces = sink_ != nullptr && kind == JsonValue::Kind::kArray && !stack_.empty() &&
-                       stack_.back().value.IsObject() && stack_.back().key == "faces";
+    const bool inObject = kind == JsonValue::Kind::kArray && !stack_.empty() && stack_.back().value.IsObject();
+    const bool faces = sink_ != nullptr && inObject && stack_.back().key == "faces";
+    const bool polygons = inObject && stack_.size() >= 2 && stack_[stack_.size() - 2].faces && stack_.back().key == "polygons";
     Frame& frame = stack_.emplace_back();
     frame.value.kind = kind;
     frame.faces = faces;
+    frame.value.holdsIntegers = polygons;
     return true;
   }
 
@@ -215,6 +227,7 @@ class TreeBuilder {
     }
     JsonValue& parent = stack_.back().value;
     if (parent.IsArray() && value.IsNumberArray() && (parent.flat == JsonValue::Flat::kRows || parent.items.empty())) {
+      parent.HoldDoubles();
       const std::size_t begin = parent.numbers.size();
       parent.numbers.append(value.numbers.begin(), value.numbers.end());
       parent.flat = JsonValue::Flat::kRows;
@@ -227,7 +240,20 @@ class TreeBuilder {
   bool AddNumber(double value, std::string_view token) {
     if (!std::isfinite(value)) return Fail("the number " + std::string(token) + " is out of range");
     if (inRow_) {
-      stack_.back().value.numbers.push_back(value);
+      JsonValue& rows = stack_.back().value;
+      if (rows.holdsIntegers) {
+        // A double is a whole number of 32 bits exactly when it converts there and back unchanged;
+        // the range is tested first, as converting a value beyond it is undefined.
+        if (value >= -2147483648.0 && value <= 2147483647.0) {
+          const auto integer = static_cast<std::int32_t>(value);
+          if (static_cast<double>(integer) == value) {
+            rows.integers.push_back(integer);
+            return true;
+          }
+        }
+        rows.HoldDoubles();
+      }
+      rows.numbers.push_back(value);
       return true;
     }
     if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kNumber);
@@ -239,6 +265,7 @@ class TreeBuilder {
       return true;
     }
     JsonValue& parent = stack_.back().value;
+    parent.HoldDoubles();
     if (parent.IsArray() && (parent.flat == JsonValue::Flat::kNumbers || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
       parent.flat = JsonValue::Flat::kNumbers;
       parent.numbers.push_back(value);
@@ -277,6 +304,7 @@ class TreeBuilder {
     if (!inRow_) return;
     inRow_ = false;
     JsonValue& parent = stack_.back().value;
+    parent.HoldDoubles();
     Frame frame;
     frame.value.kind = JsonValue::Kind::kArray;
     if (parent.numbers.size() > rowBegin_) {
@@ -317,7 +345,7 @@ class TreeBuilder {
     }
     if (inRow_) {
       const JsonValue& parent = stack_.back().value;
-      AppendIndex(path, parent.numbers.size() - rowBegin_);
+      AppendIndex(path, parent.FlatCount() - rowBegin_);
     }
     return path;
   }

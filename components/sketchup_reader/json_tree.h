@@ -29,8 +29,18 @@ class JsonValue {
   JsonValue& operator=(JsonValue&&) noexcept;
   ~JsonValue();
 
+  // Flat arrays (below). Declared with the other small fields, which keeps a value small: a
+  // description's tree holds tens of thousands of them.
+  enum class Flat : std::uint8_t { kNone, kNumbers, kRows };
+
   Kind kind = Kind::kNull;
   bool boolean = false;
+  Flat flat = Flat::kNone;
+  // The polygons of a face (an array under the key "polygons" of an object read by a FaceSink):
+  // while every number of its rows is a whole number of 32 bits they are held in `integers` rather
+  // than `numbers` (half the memory of a big mesh's corners, and no conversion later); the first
+  // number that is not turns them all back into doubles in `numbers`.
+  bool holdsIntegers = false;
   double number = 0.0;
   std::string text;
 
@@ -42,12 +52,11 @@ class JsonValue {
   // Flat arrays: kNumbers holds every item in `numbers`; kRows holds `rowCount` arrays of numbers,
   // one after the other in `numbers`. While every row has `rowSize` numbers `rowStarts` stays
   // empty; otherwise row i is numbers[rowStarts[i]] up to numbers[rowStarts[i + 1]].
-  enum class Flat : std::uint8_t { kNone, kNumbers, kRows };
-  Flat flat = Flat::kNone;
   NumberArray numbers;
   std::size_t rowCount = 0;
   std::size_t rowSize = 0;
   std::vector<std::size_t> rowStarts;
+  FlatArray<std::int32_t> integers;  // see holdsIntegers
 
   // An array under the key "faces" while a FaceSink reads: its items went to the sink as they were
   // read, numbered from `firstFace`; `items` stays empty.
@@ -68,6 +77,11 @@ class JsonValue {
     return rowStarts.empty() ? rowSize : rowStarts[row + 1] - rowStarts[row];
   }
   const double* Row(std::size_t row) const { return numbers.data() + RowStart(row); }
+  const std::int32_t* IntegerRow(std::size_t row) const { return integers.data() + RowStart(row); }
+  // The numbers held flat, as doubles or as integers.
+  std::size_t FlatCount() const { return holdsIntegers ? integers.size() : numbers.size(); }
+  // Moves the integers into `numbers` as doubles; nothing when they are already there.
+  void HoldDoubles();
   // The row that holds numbers[index].
   std::size_t RowOf(std::size_t index) const;
   // Makes the numbers from `begin` to the end one more row.

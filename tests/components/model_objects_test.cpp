@@ -452,6 +452,58 @@ TEST(ModelInstances, EveryContainerAnswersItsOwnInstances) {
   EXPECT_EQ(names(contents(branch.Get()).Get()), std::vector<std::u16string>{u"in branch group"});
 }
 
+// The first face's values land in empty pools and the second's after them: both must read back
+// alike, whole-number corners written as decimals included, with q added where only u and v are
+// given, on any point.
+TEST(ModelMeshes, TheFirstAndALaterFaceReadBackAlike) {
+  const std::string face = R"({"points": [[0,0,0],[2,0,0],[2,2,0],[0,2,0],[1,3,0]],
+       "normals": [[0,0,1],[0,1,0],[1,0,0],[0,0,-1],[0,-1,0]],
+       "front_uvq": [[0,0],[1,0,2],[1,1],[0,1,3],[0.5,1.5]],
+       "back_uvq": [[9,8],[7,6],[5,4],[3,2],[1,0]],
+       "polygons": [[1,-2.0,3,4], [4,3e0,5], [1,2,3,5,4]]})";
+  ScratchFolder folder;
+  ComPtr<SketchUpDocument> document = MustOpen(folder, R"({"entities": {"faces": [)" + face + "," + face + "]}}");
+  ASSERT_TRUE(document);
+  const std::vector<Xyz> points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 3, 0}};
+  const std::vector<Xyz> normals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}};
+  const std::vector<Xyz> front = {{0, 0, 1}, {1, 0, 2}, {1, 1, 1}, {0, 1, 3}, {0.5, 1.5, 1}};
+  const std::vector<Xyz> back = {{9, 8, 1}, {7, 6, 1}, {5, 4, 1}, {3, 2, 1}, {1, 0, 1}};
+  const std::vector<std::vector<std::int32_t>> polygons = {{1, -2, 3, 4}, {4, 3, 5}, {1, 2, 3, 5, 4}};
+  ComPtr<SketchUpEntities> top = EntitiesOf(document.Get());
+  for (std::int32_t f = 0; f < 2; ++f) {
+    SCOPED_TRACE("face " + std::to_string(f));
+    ComPtr<SketchUpMesh> mesh;
+    TAVRIN_COM_RAISING(FaceOf(top.Get(), f).Get(), SketchUpFace, GetMesh, 7, nullptr, mesh.Receive());
+    for (std::int32_t i = 1; i <= 5; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      ComPtr<SketchUpPoint> point;
+      ComPtr<SketchUpVector> normal;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoint, i, point.Receive());
+      EXPECT_EQ(ValuesOf(point.Get()), points[at]) << "point " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetNormal, i, normal.Receive());
+      EXPECT_EQ(ValuesOf(normal.Get()), normals[at]) << "normal " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetFrontUVQ, i, point.Receive());
+      EXPECT_EQ(ValuesOf(point.Get()), front[at]) << "front " << i;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetBackUVQ, i, point.Receive());
+      EXPECT_EQ(ValuesOf(point.Get()), back[at]) << "back " << i;
+    }
+    std::int32_t count = 0;
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonCount, &count);
+    ASSERT_EQ(count, 3);
+    for (std::int32_t p = 1; p <= count; ++p) {
+      std::int32_t corners = 0;
+      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointCount, p, &corners);
+      std::vector<std::int32_t> indices;
+      for (std::int32_t c = 1; c <= corners; ++c) {
+        std::int32_t index = 0;
+        TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointIndex, p, c, &index);
+        indices.push_back(index);
+      }
+      EXPECT_EQ(indices, polygons[static_cast<std::size_t>(p - 1)]) << "polygon " << p;
+    }
+  }
+}
+
 TEST(ModelObjectsLifetime, ObjectsOutliveTheDocumentThatHandedThemOut) {
   ScratchFolder folder;
   ComPtr<SketchUpMaterial> material;
