@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+
 namespace Tavrin::ObjFormat {
 
 namespace {
@@ -97,6 +99,37 @@ std::string_view ConvertiblePart(std::string_view run, char exponentLetter, long
   return run;
 }
 
+// The usual number, plain decimal digits with an optional point and exponent, converted in one
+// pass. Answers false, with nothing moved, whenever the general path below must decide: the text
+// does not start with a digit or a point, a character follows that scanf might still take ('.', an
+// exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
+// (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
+bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude) {
+  const char* const begin = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  if (!IsDigit(*begin) && *begin != '.') return false;
+  float value = 0.0f;
+  const auto result = fast_float::from_chars(begin, end, value, fast_float::chars_format::general);
+  if (result.ec != std::errc()) return false;
+  if (result.ptr != end) {
+    const char next = *result.ptr;
+    if (IsDigit(next) || next == '.' || next == 'e' || next == 'E' || next == '+' || next == '-' || next == 'x' ||
+        next == 'X') {
+      return false;
+    }
+  }
+  if (value == 0.0f) {
+    for (const char* p = begin; p != result.ptr && *p != 'e' && *p != 'E'; ++p) {
+      if (*p != '0' && *p != '.') return false;
+    }
+  } else if (!std::isnormal(value) || value == std::numeric_limits<float>::min()) {
+    return false;
+  }
+  magnitude = value;
+  pos = static_cast<std::size_t>(result.ptr - text.data());
+  return true;
+}
+
 }  // namespace
 
 bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
@@ -108,7 +141,9 @@ bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
 
   float magnitude = 0.0f;
   const char first = ToLowerAscii(text[at]);
-  if (first == 'n') {
+  if (ScanPlainDecimal(text, at, magnitude)) {
+    // done in one pass
+  } else if (first == 'n') {
     if (!MatchesWord(text, at, "nan")) return false;
     at += 3;
     magnitude = std::numeric_limits<float>::quiet_NaN();
