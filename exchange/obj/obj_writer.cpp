@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,7 +28,6 @@ namespace Tavrin {
 namespace {
 
 using ObjFormat::AppendNumber;
-using ObjFormat::AppendUnsigned;
 
 constexpr const char* kHeaderLine = "# Written by Tavrin, https://www.tavrin3d.com/ \n";
 constexpr const char* kObjOpenError = "couldn't open The Supplied .obj File for writing";
@@ -338,7 +339,16 @@ void CTavrinObjWriter::WriteGroupsAndFaces(const CTavrinObjectTables& tables) {
       out += '\n';
       context.vertices = tables.verticesTables[i];
       context.normals = tables.normalsTables[i];
-      context.usedVertices = &tables.usedVertexIndices[i];
+      const std::vector<int>& used = tables.usedVertexIndices[i];
+      context.usedVertices = &used;
+      context.usedNumbers = nullptr;
+      // Dense positions (the usual case) are numbered through a table; sparse ones are searched.
+      if (!used.empty() && static_cast<std::int64_t>(used.back()) - used.front() <= 2 * static_cast<std::int64_t>(used.size()) + 1024) {
+        context.lowestUsed = used.front();
+        usedNumbers_.resize(static_cast<std::size_t>(used.back() - used.front() + 1));
+        for (std::size_t k = 0; k < used.size(); ++k) usedNumbers_[static_cast<std::size_t>(used[k] - used.front())] = static_cast<int>(k);
+        context.usedNumbers = usedNumbers_.data();
+      }
       context.quadsSplit = polygons->AreQuadsSplit();
       context.withUV = textureCounts[i] != 0 && textureCounts[i] == vertexCounts[i];
       const unsigned polygonCount = polygons->GetSize();
@@ -356,29 +366,43 @@ void CTavrinObjWriter::WriteFace(const FaceContext& context, const CTavrinPolygo
   if (context.quadsSplit && count == 4) count = 3;
   const int* corners = polygon.indices.Data();
   std::string& out = objFile_.Buffer();
-  out += "f ";
-  if (IsPolygonFacingNormal(context.vertices, &polygon, context.normals)) {
-    for (int k = 0; k < count; ++k) WriteFaceCorner(context, corners[k], out);
-  } else {
-    for (int k = count - 1; k >= 0; --k) WriteFaceCorner(context, corners[k], out);
+  // The line is put together here and appended in pieces of at most this size.
+  constexpr std::size_t kCornerRoom = 3 * 20 + 3;
+  char line[16 * kCornerRoom];
+  char* end = line;
+  *end++ = 'f';
+  *end++ = ' ';
+  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
+  for (int k = 0; k < count; ++k) {
+    if (end + kCornerRoom > line + sizeof line) {
+      out.append(line, end);
+      end = line;
+    }
+    end = WriteFaceCorner(context, corners[forwards ? k : count - 1 - k], end);
   }
-  out += '\n';
+  *end++ = '\n';
+  out.append(line, end);
   objFile_.FlushIfFull();
 }
 
-void CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, std::string& out) {
-  const std::vector<int>& used = *context.usedVertices;
-  const long long p = std::lower_bound(used.begin(), used.end(), x) - used.begin();
-  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.vertexOffset + 1));
-  if (context.withUV) {
-    out += '/';
-    AppendUnsigned(out, static_cast<std::uint64_t>(p + context.textureOffset + 1));
-    out += '/';
+char* CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, char* out) {
+  long long p = 0;
+  if (context.usedNumbers) {
+    p = context.usedNumbers[static_cast<std::int64_t>(x) - context.lowestUsed];
   } else {
-    out += "//";
+    const std::vector<int>& used = *context.usedVertices;
+    p = std::lower_bound(used.begin(), used.end(), x) - used.begin();
   }
-  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.normalOffset + 1));
-  out += ' ';
+  const auto number = [&out](long long value) {
+    out = std::to_chars(out, out + 20, static_cast<std::uint64_t>(value)).ptr;
+  };
+  number(p + context.vertexOffset + 1);
+  *out++ = '/';
+  if (context.withUV) number(p + context.textureOffset + 1);
+  *out++ = '/';
+  number(p + context.normalOffset + 1);
+  *out++ = ' ';
+  return out;
 }
 
 }  // namespace Tavrin

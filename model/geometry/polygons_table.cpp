@@ -193,13 +193,12 @@ bool IsPolygonFacingNormal(const CTavrin3DVectorsTable* vertices, const CTavrinP
                            const CTavrin3DVectorsTable* normals) {
   if (!vertices || !normals || !polygon || polygon->indices.Size() < 3) return true;
   const int i0 = polygon->indices[0], i1 = polygon->indices[1], i2 = polygon->indices[2];
-  // Each result is copied before the next Get, which may overwrite it.
-  const CTavrin3DVertex p0 = vertices->GetVertex(static_cast<unsigned>(i0));
-  const CTavrin3DVertex p1 = vertices->GetVertex(static_cast<unsigned>(i1));
-  const CTavrin3DVertex p2 = vertices->GetVertex(static_cast<unsigned>(i2));
-  const CTavrin3DVertex n = normals->GetVertex(static_cast<unsigned>(i0));
-  const CTavrin3DVertex c = CTavrin3DVertex::CrossProduct(p1 - p0, p2 - p1);
-  return !(Platform::Dot(c.Point(), n.Point()) < 0.0);
+  // Each point is copied before the next Get, which may overwrite it.
+  const Platform::Vector3d p0 = vertices->GetVertex(static_cast<unsigned>(i0)).Point();
+  const Platform::Vector3d p1 = vertices->GetVertex(static_cast<unsigned>(i1)).Point();
+  const Platform::Vector3d p2 = vertices->GetVertex(static_cast<unsigned>(i2)).Point();
+  const Platform::Vector3d n = normals->GetVertex(static_cast<unsigned>(i0)).Point();
+  return !(Platform::Dot(Platform::Cross(p1 - p0, p2 - p1), n) < 0.0);
 }
 
 }  // namespace Tavrin
