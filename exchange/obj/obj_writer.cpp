@@ -396,11 +396,29 @@ char* CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, char*
   const auto number = [&out](long long value) {
     out = std::to_chars(out, out + 20, static_cast<std::uint64_t>(value)).ptr;
   };
+  char* const first = out;
   number(p + context.vertexOffset + 1);
+  const std::size_t length = static_cast<std::size_t>(out - first);
+  // Where the three lists run side by side (as they do when every object has all three), the
+  // corner's three numbers are one, formatted once.
+  const auto repeat = [&out, first, length] {
+    std::memcpy(out, first, length);
+    out += length;
+  };
   *out++ = '/';
-  if (context.withUV) number(p + context.textureOffset + 1);
+  if (context.withUV) {
+    if (context.textureOffset == context.vertexOffset) {
+      repeat();
+    } else {
+      number(p + context.textureOffset + 1);
+    }
+  }
   *out++ = '/';
-  number(p + context.normalOffset + 1);
+  if (context.normalOffset == context.vertexOffset) {
+    repeat();
+  } else {
+    number(p + context.normalOffset + 1);
+  }
   *out++ = ' ';
   return out;
 }

@@ -95,5 +95,14 @@ TEST(ObjWriterFaces, SecondObjectCountsOnFromTheFirstAndFacesTurnedAwayAreRevers
   EXPECT_EQ(faces[1], ExpectedFace(33, 4, -1));
 }
 
+TEST(ObjWriterFaces, TextureNumbersCountOnlyTheObjectsWithTextureCoordinates) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddMeshObject(document, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  AddMeshObject(document, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {{0, 1, 2}}, {{0, 0}, {1, 0}, {0, 1}});
+  AddMeshObject(document, {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}, {{2, 0, 1}}, {{0, 0}, {1, 0}, {0, 1}});
+  EXPECT_EQ(FaceLines(document),
+            (std::vector<std::string>{"f 1//1 2//2 3//3 ", "f 4/1/4 5/2/5 6/3/6 ", "f 9/6/9 7/4/7 8/5/8 "}));
+}
+
 }  // namespace
 }  // namespace Tavrin
