@@ -348,11 +348,14 @@ void ObjParser::ReadTextureCoordinate(std::string_view values) {
 // corner; `numbers` gets position, texture and normal number in that order. Answers the end of the
 // corner, or null for anything else (signs, long numbers, other text), which the general path reads.
 const char* ReadPlainCorner(const char* p, const char* end, int numbers[3], CornerForm& form) {
-  const auto number = [&p, end](int& value) {
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const auto number = [&p, end, &isDigit](int& value) {
     const char* const start = p;
-    value = 0;
-    while (p != end && *p >= '0' && *p <= '9' && p - start < 9) value = value * 10 + (*p++ - '0');
-    return p != start && (p == end || *p < '0' || *p > '9');
+    const char* const limit = end - p > 9 ? p + 9 : end;
+    int read = 0;
+    for (char c; p != limit && isDigit(c = *p); ++p) read = read * 10 + (c - '0');
+    value = read;
+    return p != start && (p == end || !isDigit(*p));
   };
   const auto ends = [&p, end] { return p == end || IsBlank(*p); };
   if (!number(numbers[0])) return nullptr;

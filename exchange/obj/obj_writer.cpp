@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "exchange/obj/obj_number_format.h"
 #include "exchange/object_tables.h"
@@ -64,14 +65,23 @@ void AppendFinite(std::string& out, double value, bool& finite) {
   AppendNumber(out, value);
 }
 
-void AppendPoint(std::string& out, const char* keyword, double x, double y, double z, bool& finite) {
-  out += keyword;
-  AppendFinite(out, x, finite);
-  out += ' ';
-  AppendFinite(out, y, finite);
-  out += ' ';
-  AppendFinite(out, z, finite);
-  out += '\n';
+// Appends the line "<keyword>x y z" ("<keyword>x y" for two values), put together first so that it
+// costs one append.
+void AppendPoint(std::string& out, std::string_view keyword, const double* values, int count, bool& finite) {
+  char line[8 + 3 * (ObjFormat::kMaxNumberLength + 1)];
+  char* end = std::copy(keyword.begin(), keyword.end(), line);
+  for (int k = 0; k < count; ++k) {
+    finite &= std::isfinite(values[k]);
+    if (k > 0) *end++ = ' ';
+    end = ObjFormat::FormatNumber(end, values[k]);
+  }
+  *end++ = '\n';
+  out.append(line, end);
+}
+
+void AppendPoint(std::string& out, std::string_view keyword, double x, double y, double z, bool& finite) {
+  const double values[3] = {x, y, z};
+  AppendPoint(out, keyword, values, 3, finite);
 }
 
 void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
@@ -259,9 +269,14 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
     const bool identity = world.IsIdentity();
     std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
-      CTavrin3DVertex vertex(table->GetVertex(static_cast<unsigned>(x)));
-      if (!identity) vertex.Transform(world);
-      AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
+      if (identity) {
+        AppendPoint(out, "v ", stored.X(), stored.Y(), stored.Z(), finite_);
+      } else {
+        CTavrin3DVertex vertex(stored);
+        vertex.Transform(world);
+        AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+      }
       objFile_.FlushIfFull();
     }
   }
@@ -282,12 +297,15 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
     }
     std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
-      CTavrin3DVertex normal(table->GetVertex(static_cast<unsigned>(x)));
-      if (!identity) {
+      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
+      if (identity) {
+        AppendPoint(out, "vn ", stored.X(), stored.Y(), stored.Z(), finite_);
+      } else {
+        CTavrin3DVertex normal(stored);
         normal.Transform(normalMatrix);
         normal.Normalize();
+        AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
       }
-      AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
       objFile_.FlushIfFull();
     }
   }
@@ -307,11 +325,8 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
         u = coordinate.u;
         v = coordinate.v;
       }
-      out += "vt ";
-      AppendFinite(out, u, finite_);
-      out += ' ';
-      AppendFinite(out, v, finite_);
-      out += '\n';
+      const double values[2] = {u, v};
+      AppendPoint(out, "vt ", values, 2, finite_);
       objFile_.FlushIfFull();
     }
   }
