@@ -1,6 +1,7 @@
 #include "model/geometry/polygons_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "model/geometry/3d_vertex.h"
@@ -158,11 +159,12 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
   if (!table) return;
   const unsigned size = table->GetSize();
   std::size_t total = 0;
-  int lowest = 0;
-  int highest = 0;
+  int lowest = INT_MAX;
+  int highest = INT_MIN;
   for (unsigned i = 0; i < size; ++i) {
-    for (int position : table->GetPolygon(i)->indices) {
-      if (total++ == 0) lowest = highest = position;
+    const CTavrinPolygonIndices& indices = table->GetPolygon(i)->indices;
+    total += static_cast<std::size_t>(indices.Size());
+    for (int position : indices) {
       lowest = std::min(lowest, position);
       highest = std::max(highest, position);
     }
@@ -172,10 +174,18 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
   const std::int64_t range = static_cast<std::int64_t>(highest) - lowest + 1;
   if (range <= static_cast<std::int64_t>(2 * total) + 1024) {
     // Dense positions (the usual case): mark them, then read the marks in order.
-    std::vector<bool> used(static_cast<std::size_t>(range), false);
+    // One byte per mark: cheaper to set and test than bits, and the range is at most a few times
+    // the number of corners.
+    std::vector<unsigned char> used(static_cast<std::size_t>(range), 0);
+    std::size_t marked = 0;
     for (unsigned i = 0; i < size; ++i) {
-      for (int position : table->GetPolygon(i)->indices) used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))] = true;
+      for (int position : table->GetPolygon(i)->indices) {
+        unsigned char& mark = used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))];
+        marked += mark ^ 1u;
+        mark = 1;
+      }
     }
+    result.reserve(marked);
     for (std::int64_t k = 0; k < range; ++k) {
       if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
     }
