@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -100,11 +100,6 @@ std::string_view ConvertiblePart(std::string_view run, char exponentLetter, long
   return run;
 }
 
-// The usual number, plain decimal digits with an optional point and exponent, converted in one
-// pass. Answers false, with nothing moved, whenever the general path below must decide: the text
-// does not start with a digit or a point, a character follows that scanf might still take ('.', an
-// exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
-// (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
 // A character after a number that scanf might still take as part of it.
 bool MayContinueNumber(char c) {
   return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || c == 'x' || c == 'X';
@@ -136,6 +131,11 @@ const char* ScanShortDecimal(const char* p, const char* end, float& value) {
   return p;
 }
 
+// The usual number, plain decimal digits with an optional point and exponent, converted in one
+// pass. Answers false, with nothing moved, whenever the general path below must decide: the text
+// does not start with a digit or a point, a character follows that scanf might still take ('.', an
+// exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
+// (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
 bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude) {
   const char* const begin = text.data() + pos;
   const char* const end = text.data() + text.size();
