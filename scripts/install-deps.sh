@@ -9,6 +9,7 @@ packages=(
   libopenscenegraph-dev
   libassimp-dev
   nlohmann-json3-dev
+  libfast-float-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   locales

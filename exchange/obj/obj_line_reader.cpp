@@ -53,12 +53,18 @@ std::string_view OperandAfterKeyword(std::string_view raw) {
 }
 
 bool CTavrinObjLineReader::ReadLine(CTavrinObjLine& line) {
+  if (!ReadRawLine(line.raw)) return false;
+  line.text = CollapseBlanks(line.raw, text_);
+  return true;
+}
+
+bool CTavrinObjLineReader::ReadRawLine(std::string_view& raw) {
   std::string_view physical;
   if (!lines_.ReadLine(physical)) return false;
   physical = SkipLeadingBlanks(physical);
   std::size_t continuation = ContinuationAt(physical);
   if (continuation == std::string_view::npos) {
-    line.raw = physical;
+    raw = physical;
   } else {
     // Gather the continued physical lines; each is gone once the next one is read.
     raw_.assign(physical);
@@ -69,9 +75,8 @@ bool CTavrinObjLineReader::ReadLine(CTavrinObjLine& line) {
       continuation = ContinuationAt(physical);
       if (continuation == std::string_view::npos) break;
     }
-    line.raw = raw_;
+    raw = raw_;
   }
-  line.text = CollapseBlanks(line.raw, text_);
   return true;
 }
 

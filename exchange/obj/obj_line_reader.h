@@ -32,6 +32,9 @@ class CTavrinObjLineReader {
 
   // False when no line is left.
   bool ReadLine(CTavrinObjLine& line);
+  // The next line's `raw` form alone, for readers that take the numbers straight from it and make
+  // the keyword form (CollapseBlanks) only for the lines that need it. False when no line is left.
+  bool ReadRawLine(std::string_view& raw);
 
  private:
   CTavrinTextLineReader& lines_;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Tavrin::ObjFormat {
 
@@ -14,6 +15,10 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354"
+    "555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 char* FormatWithStandardLibrary(char* out, double value) {
   return std::to_chars(out, out + kMaxNumberLength, value, std::chars_format::general, 6).ptr;
@@ -62,11 +67,11 @@ char* FormatNumber(char* out, double value) {
     ++exponent;
   }
 
+  // Two digits at a time: `digits` has exactly six.
   char text[6];
-  for (int i = 5; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  std::memcpy(text, kDigitPairs + 2 * (digits / 10000), 2);
+  std::memcpy(text + 2, kDigitPairs + 2 * (digits / 100 % 100), 2);
+  std::memcpy(text + 4, kDigitPairs + 2 * (digits % 100), 2);
   int significant = 6;  // printf's %g drops trailing zeros
   while (significant > 1 && text[significant - 1] == '0') --significant;
 

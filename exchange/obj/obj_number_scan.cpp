@@ -4,8 +4,11 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace Tavrin::ObjFormat {
 
@@ -97,6 +100,66 @@ std::string_view ConvertiblePart(std::string_view run, char exponentLetter, long
   return run;
 }
 
+// A character after a number that scanf might still take as part of it.
+bool MayContinueNumber(char c) {
+  return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || c == 'x' || c == 'X';
+}
+
+// Decimals of at most seven digits and no exponent, as the OBJ writer prints them: the digits as an
+// integer (below 2^24) and the power of ten (at most 10^7) are both exact floats, so that one
+// division rounds the value correctly. Answers the end of the number, or null when it is not of
+// this kind or a character follows that ScanPlainDecimal must look at.
+const char* ScanShortDecimal(const char* p, const char* end, float& value) {
+  static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+  std::uint32_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (IsDigit(c)) {
+      if (++count > 7) return nullptr;
+      digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+      decimals += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || (p != end && MayContinueNumber(*p))) return nullptr;
+  value = static_cast<float>(digits) / kPowersOfTen[decimals];
+  return p;
+}
+
+// The usual number, plain decimal digits with an optional point and exponent, converted in one
+// pass. Answers false, with nothing moved, whenever the general path below must decide: the text
+// does not start with a digit or a point, a character follows that scanf might still take ('.', an
+// exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
+// (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
+bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude) {
+  const char* const begin = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  if (!IsDigit(*begin) && *begin != '.') return false;
+  if (const char* shortEnd = ScanShortDecimal(begin, end, magnitude)) {
+    pos = static_cast<std::size_t>(shortEnd - text.data());
+    return true;
+  }
+  float value = 0.0f;
+  const auto result = fast_float::from_chars(begin, end, value, fast_float::chars_format::general);
+  if (result.ec != std::errc()) return false;
+  if (result.ptr != end && MayContinueNumber(*result.ptr)) return false;
+  if (value == 0.0f) {
+    for (const char* p = begin; p != result.ptr && *p != 'e' && *p != 'E'; ++p) {
+      if (*p != '0' && *p != '.') return false;
+    }
+  } else if (!std::isnormal(value) || value == std::numeric_limits<float>::min()) {
+    return false;
+  }
+  magnitude = value;
+  pos = static_cast<std::size_t>(result.ptr - text.data());
+  return true;
+}
+
 }  // namespace
 
 bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
@@ -108,7 +171,9 @@ bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
 
   float magnitude = 0.0f;
   const char first = ToLowerAscii(text[at]);
-  if (first == 'n') {
+  if (ScanPlainDecimal(text, at, magnitude)) {
+    // done in one pass
+  } else if (first == 'n') {
     if (!MatchesWord(text, at, "nan")) return false;
     at += 3;
     magnitude = std::numeric_limits<float>::quiet_NaN();

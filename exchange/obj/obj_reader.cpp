@@ -143,6 +143,8 @@ struct ObjectRecord {
   std::vector<std::size_t> pendingEnds;
 };
 
+enum class CornerForm { kPosition, kPositionTexture, kPositionNormal, kAll };
+
 class ObjParser {
  public:
   explicit ObjParser(CTavrinDocument* document);
@@ -158,7 +160,8 @@ class ObjParser {
   void ReadNormal(std::string_view values);
   void ReadTextureCoordinate(std::string_view values);
   void ReadFace(std::string_view corners);
-  bool ReadCorner(std::string_view token, Corner& corner) const;
+  // Fills `corner` from the numbers of a corner read in `form`; false when it names no position read.
+  bool ResolveCorner(const int numbers[3], CornerForm form, Corner& corner) const;
   int ResolveVertex(const Corner& corner);
   ObjectRecord& ObjectFor(bool hasCoordinates);
   void SelectGroup(std::string_view name);
@@ -248,26 +251,50 @@ void ObjParser::FinishObjects() {
   }
 }
 
+// The operand of `raw` (a line without blanks at its start) when it opens with `keyword` and a blank
+// and has more than blanks after that: `raw` after the keyword and its blanks. Empty otherwise. The
+// same test as the keyword form's "keyword " prefix, without making the keyword form.
+std::string_view ValuesAfterKeyword(std::string_view raw, std::string_view keyword) {
+  if (raw.size() <= keyword.size() || !StartsWith(raw, keyword) || !IsBlank(raw[keyword.size()])) return {};
+  std::size_t start = keyword.size() + 1;
+  while (start < raw.size() && IsBlank(raw[start])) ++start;
+  return raw.substr(start);
+}
+
 void ObjParser::ParseObjLines(CTavrinObjLineReader& lines) {
-  CTavrinObjLine line;
-  while (lines.ReadLine(line)) {
-    const std::string_view text = line.text;
-    if (text.empty() || text[0] == '#' || text[0] == '$') continue;
-    if (text[0] == 'v') {
-      if (StartsWith(text, "v ")) {
-        ReadPosition(text.substr(2));
-      } else if (StartsWith(text, "vn ")) {
-        ReadNormal(text.substr(3));
-      } else if (StartsWith(text, "vt ")) {
-        ReadTextureCoordinate(text.substr(3));
+  std::string_view raw;
+  std::string collapsed;
+  while (lines.ReadRawLine(raw)) {
+    if (raw.empty() || raw[0] == '#' || raw[0] == '$') continue;
+    // Geometry lines, nearly all of a file, are read from the raw line in one pass: the numbers
+    // skip blanks of any run and kind themselves.
+    if (raw[0] == 'v') {
+      std::string_view values;
+      if (!(values = ValuesAfterKeyword(raw, "v")).empty()) {
+        ReadPosition(values);
+        continue;
       }
-    } else if (StartsWith(text, "f ")) {
-      ReadFace(text.substr(2));
-    } else if (StartsWith(text, "usemtl ")) {
+      if (!(values = ValuesAfterKeyword(raw, "vn")).empty()) {
+        ReadNormal(values);
+        continue;
+      }
+      if (!(values = ValuesAfterKeyword(raw, "vt")).empty()) {
+        ReadTextureCoordinate(values);
+        continue;
+      }
+    } else if (raw[0] == 'f') {
+      if (const std::string_view corners = ValuesAfterKeyword(raw, "f"); !corners.empty()) {
+        ReadFace(corners);
+        continue;
+      }
+    }
+    // The other keywords take names, read from the keyword form.
+    const std::string_view text = CollapseBlanks(raw, collapsed);
+    if (StartsWith(text, "usemtl ")) {
       const auto found = materialsByName_.find(text.substr(7));
       currentMaterial_ = found == materialsByName_.end() ? nullptr : found->second;
     } else if (StartsWith(text, "mtllib ")) {
-      ReadMaterialLibraries(OperandAfterKeyword(line.raw));
+      ReadMaterialLibraries(OperandAfterKeyword(raw));
     } else if (StartsWith(text, "o ") || StartsWith(text, "g ")) {
       SelectGroup(text.substr(2));
     } else if (text == "o" || text == "g") {
@@ -316,55 +343,56 @@ void ObjParser::ReadTextureCoordinate(std::string_view values) {
   fileCoordinates_.push_back(count > 0 && IsFinite(coordinate) ? coordinate : kMissingCoordinate);
 }
 
-enum class CornerForm { kPosition, kPositionTexture, kPositionNormal, kAll };
-
 // The usual corners, "12/12/12", "12//12", "12/12" and "12" with numbers of one to nine digits, which
-// the scanf forms read the same way; `numbers` gets position, texture and normal number in that
-// order. False for anything else (signs, long numbers, other text), which the general path reads.
-bool ReadPlainCorner(std::string_view token, int numbers[3], CornerForm& form) {
-  std::size_t pos = 0;
-  const auto number = [&token, &pos](int& value) {
-    const std::size_t start = pos;
-    value = 0;
-    while (pos < token.size() && token[pos] >= '0' && token[pos] <= '9' && pos - start < 9) {
-      value = value * 10 + (token[pos++] - '0');
-    }
-    return pos > start && (pos == token.size() || token[pos] < '0' || token[pos] > '9');
+// the scanf forms read the same way, read from `p` on up to the blank or the `end` that ends the
+// corner; `numbers` gets position, texture and normal number in that order. Answers the end of the
+// corner, or null for anything else (signs, long numbers, other text), which the general path reads.
+const char* ReadPlainCorner(const char* p, const char* end, int numbers[3], CornerForm& form) {
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const auto number = [&p, end, &isDigit](int& value) {
+    const char* const start = p;
+    const char* const limit = end - p > 9 ? p + 9 : end;
+    int read = 0;
+    for (char c; p != limit && isDigit(c = *p); ++p) read = read * 10 + (c - '0');
+    value = read;
+    return p != start && (p == end || !isDigit(*p));
   };
-  if (!number(numbers[0])) return false;
+  const auto ends = [&p, end] { return p == end || IsBlank(*p); };
+  if (!number(numbers[0])) return nullptr;
   form = CornerForm::kPosition;
-  if (pos == token.size()) return true;
-  if (token[pos++] != '/') return false;
-  if (pos < token.size() && token[pos] == '/') {
-    ++pos;
+  if (ends()) return p;
+  if (*p++ != '/') return nullptr;
+  if (p != end && *p == '/') {
+    ++p;
     form = CornerForm::kPositionNormal;
-    return number(numbers[2]) && pos == token.size();
+    return number(numbers[2]) && ends() ? p : nullptr;
   }
-  if (!number(numbers[1])) return false;
+  if (!number(numbers[1])) return nullptr;
   form = CornerForm::kPositionTexture;
-  if (pos == token.size()) return true;
-  if (token[pos++] != '/') return false;
+  if (ends()) return p;
+  if (*p++ != '/') return nullptr;
   form = CornerForm::kAll;
-  return number(numbers[2]) && pos == token.size();
+  return number(numbers[2]) && ends() ? p : nullptr;
 }
 
-bool ObjParser::ReadCorner(std::string_view token, Corner& corner) const {
-  int numbers[3];
-  CornerForm form;
-  if (!ReadPlainCorner(token, numbers, form)) {
-    if (ObjFormat::ScanIntegers(token, "%d/%d/%d", numbers) == 3) {
-      form = CornerForm::kAll;
-    } else if (ObjFormat::ScanIntegers(token, "%d//%d", numbers) == 2) {
-      numbers[2] = numbers[1];
-      form = CornerForm::kPositionNormal;
-    } else if (ObjFormat::ScanIntegers(token, "%d/%d", numbers) == 2) {
-      form = CornerForm::kPositionTexture;
-    } else if (ObjFormat::ScanIntegers(token, "%d", numbers) == 1) {
-      form = CornerForm::kPosition;
-    } else {
-      return false;  // not a corner at all
-    }
+// Any other corner `token` as the scanf forms read it, tried in this order. False when none reads it.
+bool ReadGeneralCorner(std::string_view token, int numbers[3], CornerForm& form) {
+  if (ObjFormat::ScanIntegers(token, "%d/%d/%d", numbers) == 3) {
+    form = CornerForm::kAll;
+  } else if (ObjFormat::ScanIntegers(token, "%d//%d", numbers) == 2) {
+    numbers[2] = numbers[1];
+    form = CornerForm::kPositionNormal;
+  } else if (ObjFormat::ScanIntegers(token, "%d/%d", numbers) == 2) {
+    form = CornerForm::kPositionTexture;
+  } else if (ObjFormat::ScanIntegers(token, "%d", numbers) == 1) {
+    form = CornerForm::kPosition;
+  } else {
+    return false;  // not a corner at all
   }
+  return true;
+}
+
+bool ObjParser::ResolveCorner(const int numbers[3], CornerForm form, Corner& corner) const {
   corner.hasCoordinate = form == CornerForm::kAll || form == CornerForm::kPositionTexture;
   corner.hasNormal = form == CornerForm::kAll || form == CornerForm::kPositionNormal;
   if (corner.hasCoordinate) {
@@ -423,12 +451,22 @@ void ObjParser::ReadFace(std::string_view text) {
   }
   // A corner without a usable position is left out; the face keeps the others.
   corners_.clear();
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string_view::npos) end = text.size();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    int numbers[3];
+    CornerForm form;
+    const char* cornerEnd = ReadPlainCorner(p, end, numbers, form);
+    bool read = cornerEnd != nullptr;
+    if (!read) {
+      cornerEnd = p;
+      while (cornerEnd != end && !IsBlank(*cornerEnd)) ++cornerEnd;
+      read = ReadGeneralCorner(std::string_view(p, static_cast<std::size_t>(cornerEnd - p)), numbers, form);
+    }
     Corner corner;
-    if (ReadCorner(text.substr(pos, end - pos), corner)) corners_.push_back(corner);
-    pos = end + 1;
+    if (read && ResolveCorner(numbers, form, corner)) corners_.push_back(corner);
+    p = cornerEnd;
+    while (p != end && IsBlank(*p)) ++p;
   }
   if (corners_.size() < 3) return;
 

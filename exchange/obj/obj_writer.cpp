@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "exchange/obj/obj_number_format.h"
 #include "exchange/object_tables.h"
@@ -26,7 +29,6 @@ namespace Tavrin {
 namespace {
 
 using ObjFormat::AppendNumber;
-using ObjFormat::AppendUnsigned;
 
 constexpr const char* kHeaderLine = "# Written by Tavrin, https://www.tavrin3d.com/ \n";
 constexpr const char* kObjOpenError = "couldn't open The Supplied .obj File for writing";
@@ -63,14 +65,23 @@ void AppendFinite(std::string& out, double value, bool& finite) {
   AppendNumber(out, value);
 }
 
-void AppendPoint(std::string& out, const char* keyword, double x, double y, double z, bool& finite) {
-  out += keyword;
-  AppendFinite(out, x, finite);
-  out += ' ';
-  AppendFinite(out, y, finite);
-  out += ' ';
-  AppendFinite(out, z, finite);
-  out += '\n';
+// Appends the line "<keyword>x y z" ("<keyword>x y" for two values), put together first so that it
+// costs one append.
+void AppendPoint(std::string& out, std::string_view keyword, const double* values, int count, bool& finite) {
+  char line[8 + 3 * (ObjFormat::kMaxNumberLength + 1)];
+  char* end = std::copy(keyword.begin(), keyword.end(), line);
+  for (int k = 0; k < count; ++k) {
+    finite &= std::isfinite(values[k]);
+    if (k > 0) *end++ = ' ';
+    end = ObjFormat::FormatNumber(end, values[k]);
+  }
+  *end++ = '\n';
+  out.append(line, end);
+}
+
+void AppendPoint(std::string& out, std::string_view keyword, double x, double y, double z, bool& finite) {
+  const double values[3] = {x, y, z};
+  AppendPoint(out, keyword, values, 3, finite);
 }
 
 void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
@@ -258,9 +269,14 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
     const bool identity = world.IsIdentity();
     std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
-      CTavrin3DVertex vertex(table->GetVertex(static_cast<unsigned>(x)));
-      if (!identity) vertex.Transform(world);
-      AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
+      if (identity) {
+        AppendPoint(out, "v ", stored.X(), stored.Y(), stored.Z(), finite_);
+      } else {
+        CTavrin3DVertex vertex(stored);
+        vertex.Transform(world);
+        AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+      }
       objFile_.FlushIfFull();
     }
   }
@@ -281,12 +297,15 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
     }
     std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
-      CTavrin3DVertex normal(table->GetVertex(static_cast<unsigned>(x)));
-      if (!identity) {
+      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
+      if (identity) {
+        AppendPoint(out, "vn ", stored.X(), stored.Y(), stored.Z(), finite_);
+      } else {
+        CTavrin3DVertex normal(stored);
         normal.Transform(normalMatrix);
         normal.Normalize();
+        AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
       }
-      AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
       objFile_.FlushIfFull();
     }
   }
@@ -306,11 +325,8 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
         u = coordinate.u;
         v = coordinate.v;
       }
-      out += "vt ";
-      AppendFinite(out, u, finite_);
-      out += ' ';
-      AppendFinite(out, v, finite_);
-      out += '\n';
+      const double values[2] = {u, v};
+      AppendPoint(out, "vt ", values, 2, finite_);
       objFile_.FlushIfFull();
     }
   }
@@ -338,7 +354,16 @@ void CTavrinObjWriter::WriteGroupsAndFaces(const CTavrinObjectTables& tables) {
       out += '\n';
       context.vertices = tables.verticesTables[i];
       context.normals = tables.normalsTables[i];
-      context.usedVertices = &tables.usedVertexIndices[i];
+      const std::vector<int>& used = tables.usedVertexIndices[i];
+      context.usedVertices = &used;
+      context.usedNumbers = nullptr;
+      // Dense positions (the usual case) are numbered through a table; sparse ones are searched.
+      if (!used.empty() && static_cast<std::int64_t>(used.back()) - used.front() <= 2 * static_cast<std::int64_t>(used.size()) + 1024) {
+        context.lowestUsed = used.front();
+        usedNumbers_.resize(static_cast<std::size_t>(used.back() - used.front() + 1));
+        for (std::size_t k = 0; k < used.size(); ++k) usedNumbers_[static_cast<std::size_t>(used[k] - used.front())] = static_cast<int>(k);
+        context.usedNumbers = usedNumbers_.data();
+      }
       context.quadsSplit = polygons->AreQuadsSplit();
       context.withUV = textureCounts[i] != 0 && textureCounts[i] == vertexCounts[i];
       const unsigned polygonCount = polygons->GetSize();
@@ -356,29 +381,61 @@ void CTavrinObjWriter::WriteFace(const FaceContext& context, const CTavrinPolygo
   if (context.quadsSplit && count == 4) count = 3;
   const int* corners = polygon.indices.Data();
   std::string& out = objFile_.Buffer();
-  out += "f ";
-  if (IsPolygonFacingNormal(context.vertices, &polygon, context.normals)) {
-    for (int k = 0; k < count; ++k) WriteFaceCorner(context, corners[k], out);
-  } else {
-    for (int k = count - 1; k >= 0; --k) WriteFaceCorner(context, corners[k], out);
+  // The line is put together here and appended in pieces of at most this size.
+  constexpr std::size_t kCornerRoom = 3 * 20 + 3;
+  char line[16 * kCornerRoom];
+  char* end = line;
+  *end++ = 'f';
+  *end++ = ' ';
+  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
+  for (int k = 0; k < count; ++k) {
+    if (end + kCornerRoom > line + sizeof line) {
+      out.append(line, end);
+      end = line;
+    }
+    end = WriteFaceCorner(context, corners[forwards ? k : count - 1 - k], end);
   }
-  out += '\n';
+  *end++ = '\n';
+  out.append(line, end);
   objFile_.FlushIfFull();
 }
 
-void CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, std::string& out) {
-  const std::vector<int>& used = *context.usedVertices;
-  const long long p = std::lower_bound(used.begin(), used.end(), x) - used.begin();
-  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.vertexOffset + 1));
-  if (context.withUV) {
-    out += '/';
-    AppendUnsigned(out, static_cast<std::uint64_t>(p + context.textureOffset + 1));
-    out += '/';
+char* CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, char* out) {
+  long long p = 0;
+  if (context.usedNumbers) {
+    p = context.usedNumbers[static_cast<std::int64_t>(x) - context.lowestUsed];
   } else {
-    out += "//";
+    const std::vector<int>& used = *context.usedVertices;
+    p = std::lower_bound(used.begin(), used.end(), x) - used.begin();
   }
-  AppendUnsigned(out, static_cast<std::uint64_t>(p + context.normalOffset + 1));
-  out += ' ';
+  const auto number = [&out](long long value) {
+    out = std::to_chars(out, out + 20, static_cast<std::uint64_t>(value)).ptr;
+  };
+  char* const first = out;
+  number(p + context.vertexOffset + 1);
+  const std::size_t length = static_cast<std::size_t>(out - first);
+  // Where the three lists run side by side (as they do when every object has all three), the
+  // corner's three numbers are one, formatted once.
+  const auto repeat = [&out, first, length] {
+    std::memcpy(out, first, length);
+    out += length;
+  };
+  *out++ = '/';
+  if (context.withUV) {
+    if (context.textureOffset == context.vertexOffset) {
+      repeat();
+    } else {
+      number(p + context.textureOffset + 1);
+    }
+  }
+  *out++ = '/';
+  if (context.normalOffset == context.vertexOffset) {
+    repeat();
+  } else {
+    number(p + context.normalOffset + 1);
+  }
+  *out++ = ' ';
+  return out;
 }
 
 }  // namespace Tavrin

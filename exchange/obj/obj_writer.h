@@ -66,6 +66,10 @@ class CTavrinObjWriter : public CTavrinWriter {
     const CTavrin3DVectorsTable* vertices = nullptr;
     const CTavrin3DVectorsTable* normals = nullptr;
     const std::vector<int>* usedVertices = nullptr;
+    // When set, the 0-based number among usedVertices of every table position from `lowestUsed`
+    // on (a lookup table in place of a search per corner).
+    const int* usedNumbers = nullptr;
+    int lowestUsed = 0;
     bool quadsSplit = false;
     bool withUV = false;
     long long vertexOffset = 0;
@@ -81,7 +85,8 @@ class CTavrinObjWriter : public CTavrinWriter {
   void WriteTextureCoordinates(const CTavrinObjectTables& tables);
   void WriteGroupsAndFaces(const CTavrinObjectTables& tables);
   void WriteFace(const FaceContext& context, const CTavrinPolygon& polygon);
-  void WriteFaceCorner(const FaceContext& context, int x, std::string& out);
+  // Writes the corner's "v/vt/vn" numbers and a space at `out`; answers the end of the text.
+  static char* WriteFaceCorner(const FaceContext& context, int x, char* out);
   CTavrinString GetMaterialName(CTavrinMaterial* material) const;
   // Writes `message` into the first "error_log.txt" that exists, after emptying it.
   void LogError(const char* message) const;
@@ -96,6 +101,8 @@ class CTavrinObjWriter : public CTavrinWriter {
   CTavrinString mtlPath_;
   // False once a number written in the current write was an infinity or a NaN.
   bool finite_ = true;
+  // The current object's usedNumbers, kept from object to object so that it is grown only.
+  std::vector<int> usedNumbers_;
   CTavrinString failedPath_;
   std::string lastError_;
 };

@@ -1,6 +1,7 @@
 #include "model/geometry/polygons_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "model/geometry/3d_vertex.h"
@@ -158,11 +159,12 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
   if (!table) return;
   const unsigned size = table->GetSize();
   std::size_t total = 0;
-  int lowest = 0;
-  int highest = 0;
+  int lowest = INT_MAX;
+  int highest = INT_MIN;
   for (unsigned i = 0; i < size; ++i) {
-    for (int position : table->GetPolygon(i)->indices) {
-      if (total++ == 0) lowest = highest = position;
+    const CTavrinPolygonIndices& indices = table->GetPolygon(i)->indices;
+    total += static_cast<std::size_t>(indices.Size());
+    for (int position : indices) {
       lowest = std::min(lowest, position);
       highest = std::max(highest, position);
     }
@@ -172,10 +174,18 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
   const std::int64_t range = static_cast<std::int64_t>(highest) - lowest + 1;
   if (range <= static_cast<std::int64_t>(2 * total) + 1024) {
     // Dense positions (the usual case): mark them, then read the marks in order.
-    std::vector<bool> used(static_cast<std::size_t>(range), false);
+    // One byte per mark: cheaper to set and test than bits, and the range is at most a few times
+    // the number of corners.
+    std::vector<unsigned char> used(static_cast<std::size_t>(range), 0);
+    std::size_t marked = 0;
     for (unsigned i = 0; i < size; ++i) {
-      for (int position : table->GetPolygon(i)->indices) used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))] = true;
+      for (int position : table->GetPolygon(i)->indices) {
+        unsigned char& mark = used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))];
+        marked += mark ^ 1u;
+        mark = 1;
+      }
     }
+    result.reserve(marked);
     for (std::int64_t k = 0; k < range; ++k) {
       if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
     }
@@ -193,13 +203,12 @@ bool IsPolygonFacingNormal(const CTavrin3DVectorsTable* vertices, const CTavrinP
                            const CTavrin3DVectorsTable* normals) {
   if (!vertices || !normals || !polygon || polygon->indices.Size() < 3) return true;
   const int i0 = polygon->indices[0], i1 = polygon->indices[1], i2 = polygon->indices[2];
-  // Each result is copied before the next Get, which may overwrite it.
-  const CTavrin3DVertex p0 = vertices->GetVertex(static_cast<unsigned>(i0));
-  const CTavrin3DVertex p1 = vertices->GetVertex(static_cast<unsigned>(i1));
-  const CTavrin3DVertex p2 = vertices->GetVertex(static_cast<unsigned>(i2));
-  const CTavrin3DVertex n = normals->GetVertex(static_cast<unsigned>(i0));
-  const CTavrin3DVertex c = CTavrin3DVertex::CrossProduct(p1 - p0, p2 - p1);
-  return !(Platform::Dot(c.Point(), n.Point()) < 0.0);
+  // Each point is copied before the next Get, which may overwrite it.
+  const Platform::Vector3d p0 = vertices->GetVertex(static_cast<unsigned>(i0)).Point();
+  const Platform::Vector3d p1 = vertices->GetVertex(static_cast<unsigned>(i1)).Point();
+  const Platform::Vector3d p2 = vertices->GetVertex(static_cast<unsigned>(i2)).Point();
+  const Platform::Vector3d n = normals->GetVertex(static_cast<unsigned>(i0)).Point();
+  return !(Platform::Dot(Platform::Cross(p1 - p0, p2 - p1), n) < 0.0);
 }
 
 }  // namespace Tavrin

@@ -95,6 +95,54 @@ TEST(FloatScanSweep, RandomNumberLikeTextsMatchSscanf) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Decimal numbers as files hold them, of every length and exponent, near the halves between two
+// floats and at the ends of the float range, each followed by what may come after a number in a
+// line, compared with sscanf: value and characters taken.
+TEST(FloatScanSweep, DecimalNumbersOfEveryShapeMatchSscanf) {
+  std::mt19937_64 random(2024);
+  const char* tails[] = {"", " 2", "\t", "/", "e", "e+", "E-7", ".", "-1", "x", "#"};
+  int mismatches = 0;
+  const auto check = [&](const std::string& text) {
+    if (ScannedByUs(text) != ScannedBySscanf(text) && ++mismatches <= 10) {
+      ADD_FAILURE() << "text \"" << text << "\": " << ::testing::PrintToString(ScannedByUs(text)) << " but sscanf "
+                    << ::testing::PrintToString(ScannedBySscanf(text));
+    }
+  };
+  char number[80];
+  for (int i = 0; i < 60000; ++i) {
+    switch (i % 6) {
+      case 0:  // as the OBJ writer prints them
+        std::snprintf(number, sizeof number, "%g", std::uniform_real_distribution<double>(-5e3, 5e3)(random));
+        break;
+      case 1:  // seventeen digits and more
+        std::snprintf(number, sizeof number, "%.25g", std::uniform_real_distribution<double>(0.0, 1.0)(random));
+        break;
+      case 2: {  // next to the half between two neighbouring floats
+        const float f = std::uniform_real_distribution<float>(1e-3f, 1e6f)(random);
+        const double half = (double(f) + double(std::nextafter(f, 2e6f))) / 2.0;
+        std::snprintf(number, sizeof number, "%.21g", half * (1.0 + (static_cast<int>(random() % 3) - 1) * 1e-16));
+        break;
+      }
+      case 3:  // every exponent, also beyond the float range at both ends
+        std::snprintf(number, sizeof number, "%de%d", static_cast<int>(random() % 100000),
+                      static_cast<int>(random() % 120) - 80);
+        break;
+      case 4:  // around the smallest normal float and the largest float
+        std::snprintf(number, sizeof number, "%.9g",
+                      (random() % 2 ? 1.1754943508222875e-38 : 3.4028235677973366e38) *
+                          std::uniform_real_distribution<double>(0.999999, 1.000001)(random));
+        break;
+      default:  // zeros and leading zeros
+        std::snprintf(number, sizeof number, "%s0%s%.*d", random() % 2 ? "" : "000", random() % 2 ? "." : "",
+                      static_cast<int>(random() % 5), static_cast<int>(random() % 3));
+        break;
+    }
+    check(number);
+    check(std::string(number) + tails[random() % std::size(tails)]);
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(FloatScan, ReadsUpToFourValuesOneAfterTheOther) {
   float v[4] = {};
   EXPECT_EQ(ScanFloats("1 2.5\t-3 4e1 5", v, 4), 4);
