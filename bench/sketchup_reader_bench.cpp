@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 constexpr int kGrid = 708;  // 2 x 707 x 707 = 999698 triangles
 // faces.skp holds the first of them, one face each: a face of one triangle brings three points and

@@ -21,12 +21,12 @@
 #include "model/core/document.h"
 #include "platform/com/component_call.h"
 
-extern "C" Tavrin::Com::HRESULT GetSketchUpSkpApplication(Tavrin::Com::SketchUpDocumentCore** application);
+extern "C" Tavrin::Platform::Com::HRESULT GetSketchUpSkpApplication(Tavrin::Platform::Com::SketchUpDocumentCore** application);
 
 namespace {
 
 using namespace Tavrin;
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 // What ReadSkpModel does once the document is open, but for writing the texture images.
 void Import(CTavrinSketchUpReaderData& data, SketchUpDocumentCore* application) {

@@ -46,8 +46,8 @@ class ApplicationObject final : public ComObject<SketchUpDocumentCore, SketchUpA
 }  // namespace
 }  // namespace Tavrin::SketchUpReader
 
-extern "C" __attribute__((visibility("default"))) Tavrin::Com::HRESULT GetSketchUpSkpApplication(
-    Tavrin::Com::SketchUpDocumentCore** application) {
+extern "C" __attribute__((visibility("default"))) Tavrin::Platform::Com::HRESULT GetSketchUpSkpApplication(
+    Tavrin::Platform::Com::SketchUpDocumentCore** application) {
   using namespace Tavrin::SketchUpReader;
   if (application == nullptr) return E_POINTER;
   *application = MakeObject<ApplicationObject>();

@@ -11,7 +11,7 @@
 
 namespace Tavrin::SketchUpReader {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 // Every operation the component answers, as "Interface::Operation".
 #define TAVRIN_SKETCHUP_READER_OPERATIONS(X)                                                                \

@@ -68,10 +68,10 @@ bool Utf16ToUtf8(std::u16string_view text, std::string* out) {
   return true;
 }
 
-Com::HRESULT MakeBstr(std::u16string_view text, Com::BSTR* out) {
-  *out = text.size() < 0x40000000u ? Com::SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()))
+Platform::Com::HRESULT MakeBstr(std::u16string_view text, Platform::Com::BSTR* out) {
+  *out = text.size() < 0x40000000u ? Platform::Com::SysAllocStringLen(text.data(), static_cast<std::uint32_t>(text.size()))
                                    : nullptr;
-  return *out != nullptr ? Com::S_OK : Com::E_OUTOFMEMORY;
+  return *out != nullptr ? Platform::Com::S_OK : Platform::Com::E_OUTOFMEMORY;
 }
 
 }  // namespace Tavrin::SketchUpReader

@@ -14,6 +14,6 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // UTF-16 to UTF-8; false for a lone surrogate, which no file name can hold.
 bool Utf16ToUtf8(std::u16string_view text, std::string* out);
 // A new BSTR holding `text`; E_OUTOFMEMORY when it cannot be made.
-Com::HRESULT MakeBstr(std::u16string_view text, Com::BSTR* out);
+Platform::Com::HRESULT MakeBstr(std::u16string_view text, Platform::Com::BSTR* out);
 
 }  // namespace Tavrin::SketchUpReader

@@ -13,7 +13,7 @@
 namespace Tavrin {
 namespace {
 
-using namespace Com;
+using namespace Platform::Com;
 
 template <class Value>
 CTavrin3DVertex VertexOf(Value* value) {

@@ -18,7 +18,7 @@
 namespace Tavrin::Detail {
 namespace {
 
-using namespace Com;
+using namespace Platform::Com;
 
 // One container: its faces, then its groups, then its component instances. `parent` is null at the
 // top level and in the first pass; the material and texture index are those passed down by the

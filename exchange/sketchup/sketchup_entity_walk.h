@@ -13,9 +13,9 @@ struct CTavrinSketchUpReaderData;
 namespace Detail {
 
 // The first pass over the top-level entities.
-void LoadSkpEntityTextures(CTavrinSketchUpReaderData& data, Com::SketchUpEntities* entities);
+void LoadSkpEntityTextures(CTavrinSketchUpReaderData& data, Platform::Com::SketchUpEntities* entities);
 // The second pass over the top-level entities.
-void BuildSkpEntities(CTavrinSketchUpReaderData& data, Com::SketchUpEntities* entities);
+void BuildSkpEntities(CTavrinSketchUpReaderData& data, Platform::Com::SketchUpEntities* entities);
 
 }  // namespace Detail
 }  // namespace Tavrin

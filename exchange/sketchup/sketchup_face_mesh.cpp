@@ -17,7 +17,7 @@
 namespace Tavrin::Detail {
 namespace {
 
-using namespace Com;
+using namespace Platform::Com;
 
 constexpr std::int32_t kMeshFlags = 7;  // points, normals and texture coordinates
 

@@ -25,7 +25,7 @@ struct CTavrinSkpMeshScratch {
 
 // The face's mesh (points, normals and coordinates, flags 7): through a UV helper for a texture
 // index above 0, otherwise the plain request.
-Com::ComPtr<Com::SketchUpMesh> GetSkpFaceMesh(CTavrinSketchUpReaderData& data, Com::SketchUpFace* face,
+Platform::Com::ComPtr<Platform::Com::SketchUpMesh> GetSkpFaceMesh(CTavrinSketchUpReaderData& data, Platform::Com::SketchUpFace* face,
                                               std::int32_t textureIndex);
 
 // Appends the mesh's points to the geometry's vertices table, its normals to the normals table and
@@ -33,13 +33,13 @@ Com::ComPtr<Com::SketchUpMesh> GetSkpFaceMesh(CTavrinSketchUpReaderData& data, C
 // table (corners as the component gives them, nothing triangulated). A corner naming no point of
 // the mesh is dropped, and so is a polygon left with fewer than three corners. The geometry must
 // have its three tables.
-void ReadSkpMesh(CTavrinGeometry& geometry, Com::SketchUpMesh* mesh, CTavrinSkpMeshScratch& scratch);
+void ReadSkpMesh(CTavrinGeometry& geometry, Platform::Com::SketchUpMesh* mesh, CTavrinSkpMeshScratch& scratch);
 
 // Append the mesh's front (back) UVQ coordinates as (u, v) to `table`, then (0, 0) until the table
 // holds `vertexCount` entries.
-void ReadSkpFrontUVs(Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount,
+void ReadSkpFrontUVs(Platform::Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount,
                      CTavrinSkpMeshScratch& scratch);
-void ReadSkpBackUVs(Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount,
+void ReadSkpBackUVs(Platform::Com::SketchUpMesh* mesh, CTavrinTextureCoordinatesTable& table, unsigned vertexCount,
                     CTavrinSkpMeshScratch& scratch);
 
 }  // namespace Detail

@@ -8,7 +8,7 @@
 namespace Tavrin {
 namespace {
 
-using namespace Com;
+using namespace Platform::Com;
 
 bool HasTexture(SketchUpMaterial* material) {
   std::int32_t answer = 0;

@@ -15,21 +15,21 @@ struct CTavrinSketchUpReaderData;
 std::int32_t ToSkpTextureIndex(std::int32_t componentIndex);
 
 struct CTavrinSkpFaceMaterial {
-  Com::ComPtr<Com::SketchUpMaterial> material;  // null: the face has no material at all
+  Platform::Com::ComPtr<Platform::Com::SketchUpMaterial> material;  // null: the face has no material at all
   std::int32_t textureIndex = -1;               // kNoSkpTexture or the texture writer's number
-  Com::ComPtr<Com::SketchUpMaterial> front;     // the face's own front material (null when none)
+  Platform::Com::ComPtr<Platform::Com::SketchUpMaterial> front;     // the face's own front material (null when none)
 };
 
 // The face's material: a textured front wins, an untextured front yields only to a textured back, a
 // face with neither side painted takes the inherited material and index. Loads the chosen side's
 // texture into the texture writer. A missing material is never asked anything.
-CTavrinSkpFaceMaterial GetSkpFaceMaterial(CTavrinSketchUpReaderData& data, Com::SketchUpFace* face,
-                                          Com::SketchUpMaterial* inherited, std::int32_t inheritedIndex);
+CTavrinSkpFaceMaterial GetSkpFaceMaterial(CTavrinSketchUpReaderData& data, Platform::Com::SketchUpFace* face,
+                                          Platform::Com::SketchUpMaterial* inherited, std::int32_t inheritedIndex);
 
 // The scene's material for the SketchUp material with this texture index, made on first request
 // (one per name and index within an import) with the colour, opacity and name transferred. Null
 // for a null SketchUp material.
-CTavrinMaterial* ReadSkpMaterial(CTavrinSketchUpReaderData& data, Com::SketchUpMaterial* material,
+CTavrinMaterial* ReadSkpMaterial(CTavrinSketchUpReaderData& data, Platform::Com::SketchUpMaterial* material,
                                  std::int32_t textureIndex);
 
 // After the component wrote the images: every textured material gets the diffuse texture name

@@ -24,7 +24,7 @@
 namespace Tavrin {
 namespace {
 
-using namespace Com;
+using namespace Platform::Com;
 
 constexpr const char* kInputNotFound = "input File (.skp) couldn't be found";
 constexpr const char* kComponentNotFound = "Could not load SketchUp Reader, can't find dll";

@@ -27,10 +27,10 @@ class CTavrinSketchUpReaderError : public std::runtime_error {
 inline constexpr std::int32_t kNoSkpTexture = -1;
 
 struct CTavrinSketchUpReaderData {
-  Com::ComPtr<Com::SketchUpDocument> document;
-  Com::ComPtr<Com::SketchUpTextureWriterEx> textureWriter;
+  Platform::Com::ComPtr<Platform::Com::SketchUpDocument> document;
+  Platform::Com::ComPtr<Platform::Com::SketchUpTextureWriterEx> textureWriter;
   // Handed to the face mesh requests.
-  Com::ComPtr<Com::SketchUpTextureWriterArg> textureWriterArg;
+  Platform::Com::ComPtr<Platform::Com::SketchUpTextureWriterArg> textureWriterArg;
   // Absolute, '/' separators, one trailing '/'; empty until set (texture names then carry no folder).
   CTavrinString temporaryFolder;
   // Why the folder given to SetTemporaryFolder could not be made (one line); the import fails with it.

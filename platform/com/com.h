@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 
 using HRESULT = std::int32_t;
 
@@ -487,4 +487,4 @@ struct ComponentErrorInfo : IUnknown {
 using GetSketchUpSkpApplicationFunction = HRESULT (*)(SketchUpDocumentCore** application);
 inline constexpr const char* kGetSketchUpSkpApplicationName = "GetSketchUpSkpApplication";
 
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com

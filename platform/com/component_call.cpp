@@ -4,7 +4,7 @@
 
 #include "platform/utf.h"
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 namespace {
 
 std::string Describe(HRESULT status, const std::string& interfaceName, const std::string& operation,
@@ -59,4 +59,4 @@ bool IsSameObject(IUnknown* a, IUnknown* b) {
   return first.Get() == second.Get();
 }
 
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com

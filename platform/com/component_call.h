@@ -9,7 +9,7 @@
 
 #include "platform/com/com.h"
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 
 // A component operation that failed, or a call through a null interface pointer (E_POINTER).
 // what() reads "<interface>::<operation> failed with HRESULT 0x........" followed by ": <text>" when
@@ -76,10 +76,10 @@ ComPtr<Wanted> QueryRaw(IUnknown* object) {
 // for it. A null pointer equals only null; a refused query raises the component-call error.
 bool IsSameObject(IUnknown* a, IUnknown* b);
 
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com
 
 // The same calls with the operation named once: TAVRIN_COM_RAISING(mesh, SketchUpMesh, GetPoint, 1, &point).
 #define TAVRIN_COM_RAISING(object, Interface, Operation, ...) \
-  ::Tavrin::Com::RaisingCall((object), &::Tavrin::Com::Interface::Operation, #Operation, __VA_ARGS__)
+  ::Tavrin::Platform::Com::RaisingCall((object), &::Tavrin::Platform::Com::Interface::Operation, #Operation, __VA_ARGS__)
 #define TAVRIN_COM_RAW(object, Interface, Operation, ...) \
-  ::Tavrin::Com::RawCall((object), &::Tavrin::Com::Interface::Operation, #Operation, __VA_ARGS__)
+  ::Tavrin::Platform::Com::RawCall((object), &::Tavrin::Platform::Com::Interface::Operation, #Operation, __VA_ARGS__)

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 namespace {
 
 std::string& LibraryOverride() {
@@ -65,4 +65,4 @@ int SketchUpReaderLibraryLoadCount() { return loadCount; }
 
 void SetSketchUpReaderLibraryForTesting(std::string path) { LibraryOverride() = std::move(path); }
 
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com

@@ -7,7 +7,7 @@
 
 #include "platform/com/com.h"
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 
 inline constexpr const char* kSketchUpReaderLibraryName = "libSketchUpReader.so";
 
@@ -31,4 +31,4 @@ int SketchUpReaderLibraryLoadCount();
 // the normal search.
 void SetSketchUpReaderLibraryForTesting(std::string path);
 
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com

@@ -11,7 +11,7 @@
 
 namespace Tavrin::Testing {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 SketchUpDocumentCore* ComponentApplication() {
   static ComPtr<SketchUpDocumentCore> application = [] {

@@ -12,7 +12,7 @@
 namespace Tavrin::Testing {
 
 // The application object of the built component, loaded through the loader once per process.
-Com::SketchUpDocumentCore* ComponentApplication();
+Platform::Com::SketchUpDocumentCore* ComponentApplication();
 
 // A scratch folder removed with everything in it when the object goes, with the file access the
 // component tests need.
@@ -30,9 +30,9 @@ class ScratchFolder {
 };
 
 struct OpenResult {
-  Com::HRESULT status = Com::E_FAIL;
+  Platform::Com::HRESULT status = Platform::Com::E_FAIL;
   std::string error;  // the component's description of the failure, without the file path
-  Com::ComPtr<Com::SketchUpDocument> document;
+  Platform::Com::ComPtr<Platform::Com::SketchUpDocument> document;
 };
 
 // Opens the description file at `path`.
@@ -40,30 +40,30 @@ OpenResult OpenDescriptionFile(const std::string& path);
 // Writes `description` to model.skp in `folder` and opens it.
 OpenResult OpenDescription(const ScratchFolder& folder, std::string_view description);
 // As above for a description that must open; the test fails otherwise.
-Com::ComPtr<Com::SketchUpDocument> MustOpen(const ScratchFolder& folder, std::string_view description);
+Platform::Com::ComPtr<Platform::Com::SketchUpDocument> MustOpen(const ScratchFolder& folder, std::string_view description);
 
 // The top-level entities of a document, or the entities that `object` answers.
-Com::ComPtr<Com::SketchUpEntities> EntitiesOf(Com::IUnknown* object);
+Platform::Com::ComPtr<Platform::Com::SketchUpEntities> EntitiesOf(Platform::Com::IUnknown* object);
 
 enum class ItemKind { kFaces, kGroups, kInstances };
-std::int32_t CountOf(Com::SketchUpEntities* entities, ItemKind kind);
+std::int32_t CountOf(Platform::Com::SketchUpEntities* entities, ItemKind kind);
 // Item `index` of a collection, as the collection's typed interface.
 template <class Interface>
-Com::ComPtr<Interface> ItemOf(Com::SketchUpEntities* entities, ItemKind kind, std::int32_t index);
+Platform::Com::ComPtr<Interface> ItemOf(Platform::Com::SketchUpEntities* entities, ItemKind kind, std::int32_t index);
 
-Com::ComPtr<Com::SketchUpFace> FaceOf(Com::SketchUpEntities* entities, std::int32_t index);
-Com::ComPtr<Com::SketchUpGroup> GroupOf(Com::SketchUpEntities* entities, std::int32_t index);
-Com::ComPtr<Com::SketchUpComponentInstance> InstanceOf(Com::SketchUpEntities* entities, std::int32_t index);
+Platform::Com::ComPtr<Platform::Com::SketchUpFace> FaceOf(Platform::Com::SketchUpEntities* entities, std::int32_t index);
+Platform::Com::ComPtr<Platform::Com::SketchUpGroup> GroupOf(Platform::Com::SketchUpEntities* entities, std::int32_t index);
+Platform::Com::ComPtr<Platform::Com::SketchUpComponentInstance> InstanceOf(Platform::Com::SketchUpEntities* entities, std::int32_t index);
 
-std::u16string TextOf(Com::BSTR text);
-std::u16string MaterialName(Com::SketchUpMaterial* material);
+std::u16string TextOf(Platform::Com::BSTR text);
+std::u16string MaterialName(Platform::Com::SketchUpMaterial* material);
 // X, Y and Z of a point or vector.
 struct Xyz {
   double x, y, z;
   friend bool operator==(const Xyz&, const Xyz&) = default;
 };
-Xyz ValuesOf(Com::SketchUpPoint* point);
-Xyz ValuesOf(Com::SketchUpVector* vector);
+Xyz ValuesOf(Platform::Com::SketchUpPoint* point);
+Xyz ValuesOf(Platform::Com::SketchUpVector* vector);
 
 // A small valid PNG image (one pixel).
 std::string_view OnePixelPng();

@@ -16,7 +16,7 @@
 namespace Tavrin::Testing {
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 // Every coordinate of every point of the first top-level face, x, y, z one after the other.
 std::vector<double> PointValues(SketchUpDocument* document) {

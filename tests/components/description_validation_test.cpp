@@ -12,7 +12,7 @@
 namespace Tavrin::Testing {
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 // A face of three points; `polygon` is its one polygon.
 std::string Face(const std::string& polygon = "[1,2,3]", const std::string& more = "") {

@@ -9,7 +9,7 @@
 namespace Tavrin::Testing {
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 std::string Model(const std::string& test) {
   return R"({"materials": [{"name": "M"}], "entities": {"faces": [

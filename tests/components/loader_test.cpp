@@ -7,7 +7,7 @@
 
 #include "tests/components/component_fixture.h"
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 namespace {
 
 // The handle dlopen answers for the built component (the same for every path that reaches it).
@@ -79,4 +79,4 @@ TEST(ComponentLoader, ALibraryWithoutTheEntryPointLoadsButHasNoEntry) {
 }
 
 }  // namespace
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com

@@ -13,7 +13,7 @@
 namespace Tavrin::Testing {
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 constexpr std::string_view kModel = R"({
   "materials": [

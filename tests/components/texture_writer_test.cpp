@@ -8,7 +8,7 @@
 namespace Tavrin::Testing {
 namespace {
 
-using namespace Tavrin::Com;
+using namespace Tavrin::Platform::Com;
 
 // A face that some other component made.
 class ForeignFace final : public SketchUpFace {

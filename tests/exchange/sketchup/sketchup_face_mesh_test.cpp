@@ -26,7 +26,7 @@ using Detail::CTavrinSkpMeshScratch;
 using Detail::ReadSkpBackUVs;
 using Detail::ReadSkpFrontUVs;
 using Detail::ReadSkpMesh;
-using namespace Com;
+using namespace Platform::Com;
 using ::testing::ElementsAreArray;
 
 // A point or vector handed out with one reference.

@@ -29,38 +29,38 @@ using SketchUpReaderErrors = SketchUpImportTest;
 TEST_F(SketchUpReaderErrors, APathThatDoesNotOpenIsLoggedWithoutTouchingTheComponent) {
   Write("error_log.txt", "an older and much longer log that must go away");
   Write("folder.skp/inner", "");
-  const int loads = Com::SketchUpReaderLibraryLoadCount();
+  const int loads = Platform::Com::SketchUpReaderLibraryLoadCount();
   for (const std::string& path : {Folder() + "missing.skp", Folder() + "folder.skp", std::string()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ImportFile(path, TextureFolder().c_str()), nullptr);
     EXPECT_EQ(ErrorLog(), "input File (.skp) couldn't be found");
   }
-  EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), loads);
+  EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), loads);
 }
 
 TEST_F(SketchUpReaderErrors, AMissingComponentIsLoggedAndTriedAgainOnTheNextRead) {
   InFreshProcess([this] {
     const std::string model = Write("model.skp", kTriangle);
-    Com::SetSketchUpReaderLibraryForTesting(Folder() + "nowhere/libSketchUpReader.so");
+    Platform::Com::SetSketchUpReaderLibraryForTesting(Folder() + "nowhere/libSketchUpReader.so");
     EXPECT_EQ(ImportFile(model, nullptr), nullptr);
     EXPECT_EQ(ErrorLog(), "Could not load SketchUp Reader, can't find dll");
     EXPECT_EQ(ImportFile(model, nullptr), nullptr);
-    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 2);
-    Com::SetSketchUpReaderLibraryForTesting("");
+    EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), 2);
+    Platform::Com::SetSketchUpReaderLibraryForTesting("");
     EXPECT_NE(ImportFile(model, nullptr), nullptr) << ErrorLog();
-    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 3);
+    EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), 3);
   });
 }
 
 TEST_F(SketchUpReaderErrors, ALibraryWithoutTheEntryPointIsLoggedAndTriedAgainOnTheNextRead) {
   InFreshProcess([this] {
     const std::string model = Write("model.skp", kTriangle);
-    Com::SetSketchUpReaderLibraryForTesting("libm.so.6");
+    Platform::Com::SetSketchUpReaderLibraryForTesting("libm.so.6");
     EXPECT_EQ(ImportFile(model, nullptr), nullptr);
     EXPECT_EQ(ErrorLog(), "Could not find the SKP Application!");
-    Com::SetSketchUpReaderLibraryForTesting("");
+    Platform::Com::SetSketchUpReaderLibraryForTesting("");
     EXPECT_NE(ImportFile(model, nullptr), nullptr) << ErrorLog();
-    EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), 2);
+    EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), 2);
   });
 }
 
@@ -68,11 +68,11 @@ TEST_F(SketchUpReaderErrors, ASecondReadUsesTheLoadedComponent) {
   const std::string model = Write("model.skp", kTriangle);
   CTavrinDocument* first = ImportFile(model, nullptr);
   ASSERT_NE(first, nullptr) << ErrorLog();
-  const int loads = Com::SketchUpReaderLibraryLoadCount();
+  const int loads = Platform::Com::SketchUpReaderLibraryLoadCount();
   CTavrinDocument* second = ImportFile(model, nullptr);
   ASSERT_NE(second, nullptr) << ErrorLog();
   EXPECT_NE(second, first);
-  EXPECT_EQ(Com::SketchUpReaderLibraryLoadCount(), loads);
+  EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), loads);
   EXPECT_EQ(ObjectsOf(second).size(), 1u);
   EXPECT_FALSE(Exists("error_log.txt"));
 }

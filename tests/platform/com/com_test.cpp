@@ -8,7 +8,7 @@
 
 #include "platform/com/component_call.h"
 
-namespace Tavrin::Com {
+namespace Tavrin::Platform::Com {
 namespace {
 
 TEST(Bstr, HoldsItsLengthInBytesBeforeTheTextAndAZeroAfterIt) {
@@ -274,4 +274,4 @@ TEST(ComponentCall, SameObjectComparesIdentitiesAndRaisesOnARefusedQuery) {
 }
 
 }  // namespace
-}  // namespace Tavrin::Com
+}  // namespace Tavrin::Platform::Com
