@@ -24,11 +24,11 @@ CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersMa
 
 CTavrinEntity::~CTavrinEntity() {
   // Unset every handle that caches this entity (the own handle included) before it goes.
-  std::set<CTavrinID*> referrers;
-  referrers.swap(referrers_);
+  CTavrinReferrerSet referrers;
+  referrers_.MoveTo(referrers);
   // One stamp for all of them, so that handles that named this entity stay equal to one another.
   const std::uint64_t stamp = CTavrinID::TakeUnsetStamp();
-  for (CTavrinID* handle : referrers) handle->UnsetByDestruction(stamp);
+  referrers.ForEach([stamp](CTavrinID* handle) { handle->UnsetByDestruction(stamp); });
 }
 
 bool CTavrinEntity::Save(CTavrinArchiveBase& archive) {
@@ -81,11 +81,11 @@ CTavrinString CTavrinEntity::GetUniqueKey() const {
 }
 
 void CTavrinEntity::AddReferrer(CTavrinID* handle) {
-  if (referrers_.insert(handle).second) CountVisibleHolder(handle, +1);
+  if (referrers_.Insert(handle)) CountVisibleHolder(handle, +1);
 }
 
 void CTavrinEntity::RemoveReferrer(CTavrinID* handle) {
-  if (referrers_.erase(handle) != 0) CountVisibleHolder(handle, -1);
+  if (referrers_.Erase(handle)) CountVisibleHolder(handle, -1);
 }
 
 void CTavrinEntity::CountVisibleHolder(const CTavrinID* handle, int sign) {
@@ -99,18 +99,14 @@ void CTavrinEntity::CountVisibleHolder(const CTavrinID* handle, int sign) {
 }
 
 void CTavrinEntity::MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept {
-  // Reusing the node keeps the move free of allocation. The count is unchanged: the moved handle
-  // carries its flag.
-  auto node = referrers_.extract(from);
-  if (node.empty()) return;
-  node.value() = to;
-  referrers_.insert(std::move(node));
+  // The count is unchanged: the moved handle carries its flag.
+  referrers_.Replace(from, to);
 }
 
 void CTavrinEntity::GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const {
-  for (CTavrinID* handle : referrers_) {
+  referrers_.ForEach([&](CTavrinID* handle) {
     if (handle != &id_) referrers.push_back(handle);
-  }
+  });
   if (includeOwn) referrers.push_back(const_cast<CTavrinID*>(&id_));
 }
 

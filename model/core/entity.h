@@ -9,6 +9,7 @@
 #include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "model/core/id.h"
+#include "model/core/referrer_set.h"
 
 namespace Tavrin {
 
@@ -112,7 +113,7 @@ class CTavrinEntity : public CTavrinDataMembersManager {
 
   bool hidden_ = false;
   CTavrinID id_;
-  std::set<CTavrinID*> referrers_;
+  CTavrinReferrerSet referrers_;
   std::size_t visibleHolders_ = 0;
   bool autoHidden_ = false;
 };
