@@ -1,6 +1,7 @@
 #include "model/core/entity.h"
 
 #include <cassert>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -16,9 +17,11 @@ constexpr int kRevisionNameFirst = 10022;
 
 }  // namespace
 
-CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(true) { id_.holderHidden_ = false; }
+CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(&nameStorage_) { id_.holderHidden_ = false; }
 
-CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(source) {
+CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(&nameStorage_) {
+  // The storage exists only now that the members are built; the copy then takes the source's values.
+  CopyFrom(source);
   id_.holderHidden_ = false;
 }
 
@@ -71,7 +74,16 @@ void CTavrinEntity::RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* d
   entity->id_.Place(index, entity->GetType(), document->GetUuid());
   entity->id_.CacheEntity(index != 0 ? entity : nullptr);
   if (entity->GetName()->IsEmpty()) {
-    entity->SetName(entity->GetTypeName() + CTavrinString(u"~") + CTavrinString(std::to_string(index).c_str()));
+    // Built in one buffer of its final size: the type name, "~" and the index in decimal.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
+    const CTavrinString typeName = entity->GetTypeName();
+    std::u16string name;
+    name.reserve(typeName.Wide().size() + 1 + static_cast<std::size_t>(end - digits));
+    name += typeName.Wide();
+    name.push_back(u'~');
+    for (const char* digit = digits; digit != end; ++digit) name.push_back(static_cast<char16_t>(*digit));
+    entity->SetName(CTavrinString(std::move(name)));
   }
 }
 

@@ -111,6 +111,8 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // `to` takes the place of `from` in the referrer set (a handle that moved). Allocates nothing.
   void MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept;
 
+  // The name, held here rather than in a block of its own (see CTavrinDataMembersManager).
+  CTavrinString nameStorage_;
   bool hidden_ = false;
   CTavrinID id_;
   CTavrinReferrerSet referrers_;
