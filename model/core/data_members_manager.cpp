@@ -17,7 +17,7 @@ int ReadRevision() { return CTavrinDocumentRegistry::GetRegistry()->GetReadRevis
 }  // namespace
 
 CTavrinDataMembersManager::CTavrinDataMembersManager(bool withName) {
-  if (withName) name_ = std::make_unique<CTavrinString>();
+  if (withName) name_ = new CTavrinString();
 }
 
 CTavrinDataMembersManager::CTavrinDataMembersManager(const CTavrinDataMembersManager& source)
@@ -37,7 +37,7 @@ CTavrinDataMembersManager* CTavrinDataMembersManager::Duplicate() { return nullp
 void CTavrinDataMembersManager::AssignFrom(const CTavrinDataMembersManager*) {}
 
 CTavrinString* CTavrinDataMembersManager::GetName() {
-  if (name_) return name_.get();
+  if (name_) return name_;
   static CTavrinString error(u"error");
   return &error;
 }
@@ -94,7 +94,7 @@ void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source
   // The source's class makes the copy of its data object; CreateDataObject is not a const operation.
   if (source.dataObject_) dataObject_.reset(const_cast<CTavrinDataMembersManager&>(source).CreateDataObject(1));
   if (source.name_) {
-    if (!name_) name_ = std::make_unique<CTavrinString>();
+    if (!name_) name_ = new CTavrinString();
     *name_ = *source.name_;
   }
 }
@@ -102,7 +102,9 @@ void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source
 void CTavrinDataMembersManager::Clear() {
   dataObject_.reset();
   dataTypeId_ = -1;
-  name_.reset();
+  if (!nameInPlace_) delete name_;
+  nameInPlace_ = false;
+  name_ = nullptr;
 }
 
 int CTavrinDataMembersManager::GetDataMemberCount() {

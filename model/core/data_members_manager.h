@@ -79,6 +79,11 @@ class CTavrinDataMembersManager : public CTavrinObject {
   int GetDataTypeId() const { return dataTypeId_; }
 
  protected:
+  // Named from the start, with the name kept in `storage`, a member of the subclass that outlives
+  // every use of the name through this part, instead of in a block of its own. Clear drops the name
+  // without deleting the storage; a name given again later is then a block of its own.
+  explicit CTavrinDataMembersManager(CTavrinString* storage) : nameInPlace_(true), name_(storage) {}
+
   // Subclasses answer the count query by storing their member total here.
   void SetDataMemberCount(int count) { memberCount_ = count; }
 
@@ -86,7 +91,9 @@ class CTavrinDataMembersManager : public CTavrinObject {
   int memberCount_ = 0;
   std::unique_ptr<CTavrinDataMembersManager> dataObject_;
   int dataTypeId_ = -1;
-  std::unique_ptr<CTavrinString> name_;
+  // True while name_ points at a subclass's storage, which this part does not own.
+  bool nameInPlace_ = false;
+  CTavrinString* name_ = nullptr;
 };
 
 }  // namespace Tavrin

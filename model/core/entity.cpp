@@ -1,6 +1,7 @@
 #include "model/core/entity.h"
 
 #include <cassert>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -16,19 +17,21 @@ constexpr int kRevisionNameFirst = 10022;
 
 }  // namespace
 
-CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(true) { id_.holderHidden_ = false; }
+CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(&nameStorage_) { id_.holderHidden_ = false; }
 
-CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(source) {
+CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(&nameStorage_) {
+  // The storage exists only now that the members are built; the copy then takes the source's values.
+  CopyFrom(source);
   id_.holderHidden_ = false;
 }
 
 CTavrinEntity::~CTavrinEntity() {
   // Unset every handle that caches this entity (the own handle included) before it goes.
-  std::set<CTavrinID*> referrers;
-  referrers.swap(referrers_);
+  CTavrinReferrerSet referrers;
+  referrers_.MoveTo(referrers);
   // One stamp for all of them, so that handles that named this entity stay equal to one another.
   const std::uint64_t stamp = CTavrinID::TakeUnsetStamp();
-  for (CTavrinID* handle : referrers) handle->UnsetByDestruction(stamp);
+  referrers.ForEach([stamp](CTavrinID* handle) { handle->UnsetByDestruction(stamp); });
 }
 
 bool CTavrinEntity::Save(CTavrinArchiveBase& archive) {
@@ -71,7 +74,16 @@ void CTavrinEntity::RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* d
   entity->id_.Place(index, entity->GetType(), document->GetUuid());
   entity->id_.CacheEntity(index != 0 ? entity : nullptr);
   if (entity->GetName()->IsEmpty()) {
-    entity->SetName(entity->GetTypeName() + CTavrinString(u"~") + CTavrinString(std::to_string(index).c_str()));
+    // Built in one buffer of its final size: the type name, "~" and the index in decimal.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
+    const CTavrinString typeName = entity->GetTypeName();
+    std::u16string name;
+    name.reserve(typeName.Wide().size() + 1 + static_cast<std::size_t>(end - digits));
+    name += typeName.Wide();
+    name.push_back(u'~');
+    for (const char* digit = digits; digit != end; ++digit) name.push_back(static_cast<char16_t>(*digit));
+    entity->SetName(CTavrinString(std::move(name)));
   }
 }
 
@@ -81,11 +93,11 @@ CTavrinString CTavrinEntity::GetUniqueKey() const {
 }
 
 void CTavrinEntity::AddReferrer(CTavrinID* handle) {
-  if (referrers_.insert(handle).second) CountVisibleHolder(handle, +1);
+  if (referrers_.Insert(handle)) CountVisibleHolder(handle, +1);
 }
 
 void CTavrinEntity::RemoveReferrer(CTavrinID* handle) {
-  if (referrers_.erase(handle) != 0) CountVisibleHolder(handle, -1);
+  if (referrers_.Erase(handle)) CountVisibleHolder(handle, -1);
 }
 
 void CTavrinEntity::CountVisibleHolder(const CTavrinID* handle, int sign) {
@@ -99,18 +111,14 @@ void CTavrinEntity::CountVisibleHolder(const CTavrinID* handle, int sign) {
 }
 
 void CTavrinEntity::MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept {
-  // Reusing the node keeps the move free of allocation. The count is unchanged: the moved handle
-  // carries its flag.
-  auto node = referrers_.extract(from);
-  if (node.empty()) return;
-  node.value() = to;
-  referrers_.insert(std::move(node));
+  // The count is unchanged: the moved handle carries its flag.
+  referrers_.Replace(from, to);
 }
 
 void CTavrinEntity::GetReferrers(std::vector<CTavrinID*>& referrers, bool includeOwn) const {
-  for (CTavrinID* handle : referrers_) {
+  referrers_.ForEach([&](CTavrinID* handle) {
     if (handle != &id_) referrers.push_back(handle);
-  }
+  });
   if (includeOwn) referrers.push_back(const_cast<CTavrinID*>(&id_));
 }
 

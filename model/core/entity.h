@@ -9,6 +9,7 @@
 #include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
 #include "model/core/id.h"
+#include "model/core/referrer_set.h"
 
 namespace Tavrin {
 
@@ -110,9 +111,11 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // `to` takes the place of `from` in the referrer set (a handle that moved). Allocates nothing.
   void MoveReferrer(CTavrinID* from, CTavrinID* to) noexcept;
 
+  // The name, held here rather than in a block of its own (see CTavrinDataMembersManager).
+  CTavrinString nameStorage_;
   bool hidden_ = false;
   CTavrinID id_;
-  std::set<CTavrinID*> referrers_;
+  CTavrinReferrerSet referrers_;
   std::size_t visibleHolders_ = 0;
   bool autoHidden_ = false;
 };

@@ -185,6 +185,9 @@ void CTavrinSceneNode::CopyTo(CTavrinSceneNode* other) {
 }
 
 bool CTavrinSceneNode::IsInSubtree(const CTavrinSceneNode* root, const CTavrinSceneNode* node) {
+  // A node without children (every node as it is made and attached) needs no walk.
+  if (root == node) return true;
+  if (!root || root->children_.empty()) return false;
   std::vector<const CTavrinSceneNode*> pending{root};
   std::unordered_set<const CTavrinSceneNode*> seen{root};
   while (!pending.empty()) {

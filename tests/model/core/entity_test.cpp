@@ -144,6 +144,53 @@ TEST_F(Entity, CopyIsNamedButInNoDocument) {
   EXPECT_TRUE(referrers.empty());
 }
 
+TEST_F(Entity, DefaultNamesCarryEveryDigitOfTheIndex) {
+  CTavrinTransform* last = nullptr;
+  for (int i = 0; i < 1234; ++i) last = CTavrinTransform::Create(document);
+  EXPECT_EQ(*last->GetName(), CTavrinString(u"Transform~1234"));
+}
+
+TEST_F(Entity, ClearedNameIsGoneUntilACopyGivesItBack) {
+  Bare* named = Bare::Create(document);
+  Bare* cleared = Bare::Create(document);
+  cleared->Clear();
+  EXPECT_FALSE(cleared->HasName());
+  cleared->SetName(u"ignored");
+  EXPECT_EQ(*cleared->GetName(), CTavrinString(u"error"));
+  cleared->CopyFrom(*named);
+  ASSERT_TRUE(cleared->HasName());
+  EXPECT_EQ(*cleared->GetName(), CTavrinString(u"UnKnown~1"));
+  cleared->SetName(u"Kept");
+  EXPECT_EQ(*cleared->GetName(), CTavrinString(u"Kept"));
+  EXPECT_EQ(*named->GetName(), CTavrinString(u"UnKnown~1"));
+}
+
+// Many holders at once (more than an entity keeps without a table), some leaving and some moving:
+// the count of visible holders follows them, and the entity's destruction unsets every one left.
+TEST_F(Entity, ManyHoldersAreCountedAndAllUnsetWhenTheEntityGoes) {
+  CTavrinMaterial* material = CTavrinMaterial::Create(document);
+  std::vector<CTavrinID> holders;
+  for (int i = 0; i < 300; ++i) {
+    CTavrinID handle = material->GetID();
+    handle.SetHolderHidden(i % 3 == 0);
+    holders.push_back(std::move(handle));  // moves, and the growing vector moves them again
+  }
+  EXPECT_EQ(material->GetVisibleHolderCount(), 200u);
+  holders.erase(holders.begin(), holders.begin() + 150);  // the rest move down
+  EXPECT_EQ(material->GetVisibleHolderCount(), 100u);
+  std::vector<CTavrinID*> referrers;
+  material->GetReferrers(referrers, true);
+  EXPECT_EQ(referrers.size(), 151u);
+  referrers.clear();
+  material->GetReferrers(referrers, false);
+  EXPECT_EQ(referrers.size(), 150u);
+  document->ClearDocument();
+  for (const CTavrinID& handle : holders) {
+    EXPECT_EQ(handle.GetIndex(), 0u);
+    EXPECT_EQ(handle.GetEntity(), nullptr);
+  }
+}
+
 // Sets the read revision for one test and restores 0.
 struct ReadRevision {
   explicit ReadRevision(int revision) { CTavrinDocumentRegistry::GetRegistry()->SetReadRevision(revision); }
