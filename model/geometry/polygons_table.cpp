@@ -154,6 +154,10 @@ bool CTavrinPolygonsTable::Load(CTavrinArchiveBase& archive) {
   return archive.ReadBool(quadsSplit_);
 }
 
+namespace {
+constexpr std::size_t kKeptMarkBytes = std::size_t{1} << 20;
+}  // namespace
+
 void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int>& result) {
   result.clear();
   if (!table) return;
@@ -176,7 +180,10 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
     // Dense positions (the usual case): mark them, then read the marks in order.
     // One byte per mark: cheaper to set and test than bits, and the range is at most a few times
     // the number of corners.
-    std::vector<unsigned char> used(static_cast<std::size_t>(range), 0);
+    // The mark buffer is kept between calls (taken out while in use); a very large one is let go.
+    thread_local std::vector<unsigned char> spare;
+    std::vector<unsigned char> used = std::move(spare);
+    used.assign(static_cast<std::size_t>(range), 0);
     std::size_t marked = 0;
     for (unsigned i = 0; i < size; ++i) {
       for (int position : table->GetPolygon(i)->indices) {
@@ -189,6 +196,7 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
     for (std::int64_t k = 0; k < range; ++k) {
       if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
     }
+    if (used.capacity() <= kKeptMarkBytes) spare = std::move(used);
     return;
   }
   result.reserve(total);

@@ -4,6 +4,7 @@
 
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/resolve.h"
 #include "model/scene/document_instance.h"
 #include "model/scene/scene_node.h"
 #include "model/scene/transform.h"
@@ -27,9 +28,19 @@ void CTavrinNodeVisitor::VisitNode(CTavrinSceneNode* node, CTavrinMatrix world) 
   // The product skips an identity transform and leaves the parent's matrix bit for bit unchanged.
   if (const CTavrinTransform* transform = node->GetTransform()) world *= transform->GetMatrix();
   if (!Apply(node, world, 0)) return;
-  for (CTavrinSceneNode* child : node->GetChildren()) {
-    if (child) VisitNode(child, world);
+  // The children as they stand before the first of them is visited (an action may relink nodes);
+  // the list buffers are reused across nodes, one taken out per level under way.
+  std::vector<CTavrinSceneNode*> children;
+  if (!spareChildLists_.empty()) {
+    children = std::move(spareChildLists_.back());
+    spareChildLists_.pop_back();
   }
+  children.clear();
+  for (const CTavrinID& handle : node->GetChildrenIDs()) {
+    if (CTavrinSceneNode* child = ResolveAs<CTavrinSceneNode>(handle)) children.push_back(child);
+  }
+  for (CTavrinSceneNode* child : children) VisitNode(child, world);
+  spareChildLists_.push_back(std::move(children));
   const auto* instance = dynamic_cast<const CTavrinDocumentInstance*>(node);
   if (!instance || !instance->GetDocumentUuid().IsSet()) return;
   if (CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid())) {

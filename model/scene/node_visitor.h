@@ -41,6 +41,8 @@ class CTavrinNodeVisitor {
  private:
   // The documents whose walk is under way, outermost first: the cycle guard.
   std::vector<const CTavrinDocument*> activeDocuments_;
+  // Children list buffers not in use by a level of the walk.
+  std::vector<std::vector<CTavrinSceneNode*>> spareChildLists_;
 };
 
 }  // namespace Tavrin

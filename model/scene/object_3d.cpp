@@ -216,7 +216,9 @@ bool CTavrin3DObject::HasInvertedNormals() {
   CTavrin3DVertex origin(0.0, 0.0, 0.0);
   origin.Transform(world);
   CTavrin3DVertex normalSum(0.0, 0.0, 0.0);
-  std::vector<CTavrin3DVertex> corners;
+  // Kept between calls so that the corners of one object after another reuse one buffer; nothing
+  // below calls back into this function.
+  thread_local std::vector<CTavrin3DVertex> corners;
   for (unsigned j = 0; j < polygonCount; ++j) {
     const CTavrinPolygon* polygon = polygons->GetPolygon(j);
     if (!polygon) continue;

@@ -202,23 +202,50 @@ bool CTavrinSceneNode::IsInSubtree(const CTavrinSceneNode* root, const CTavrinSc
   return false;
 }
 
-std::vector<CTavrinSceneNode*> CTavrinSceneNode::GetAncestorPath(CTavrinSceneNode* node) {
-  std::vector<CTavrinSceneNode*> path;
+void CTavrinSceneNode::FillAncestorPath(CTavrinSceneNode* node, std::vector<CTavrinSceneNode*>& path) {
+  // Paths are short in practice: up to kLinearLimit nodes, the path itself answers "met before" and
+  // "document reached" by a scan, without any allocation besides the path. Past that the two sets
+  // take over, so that a deep chain stays linear.
+  constexpr std::size_t kLinearLimit = 32;
+  path.clear();
   std::unordered_set<const CTavrinSceneNode*> onPath;
   std::set<CTavrinUuid> documents;  // the documents the path has reached so far
-  while (node && onPath.insert(node).second) {
+  const auto metBefore = [&](const CTavrinSceneNode* candidate) {
+    if (path.size() <= kLinearLimit) return std::find(path.begin(), path.end(), candidate) != path.end();
+    return !onPath.insert(candidate).second;
+  };
+  const auto reached = [&](const CTavrinUuid& uuid) {
+    if (path.size() <= kLinearLimit) {
+      return std::any_of(path.begin(), path.end(),
+                         [&](const CTavrinSceneNode* on) { return on->GetID().GetDocumentUuid() == uuid; });
+    }
+    return documents.count(uuid) != 0;
+  };
+  while (node && !metBefore(node)) {
     path.push_back(node);
-    documents.insert(node->GetID().GetDocumentUuid());
+    if (path.size() == kLinearLimit + 1) {
+      for (const CTavrinSceneNode* on : path) {
+        onPath.insert(on);
+        documents.insert(on->GetID().GetDocumentUuid());
+      }
+    } else if (path.size() > kLinearLimit + 1) {
+      documents.insert(node->GetID().GetDocumentUuid());
+    }
     CTavrinSceneNode* parent = node->GetParent(false);
     if (!parent) {
       parent = node->GetParent(true);
       // An instance that lives in a document the path has already reached places that document
       // inside itself: the cycle ends here.
-      if (parent && documents.count(parent->GetID().GetDocumentUuid()) != 0) break;
+      if (parent && reached(parent->GetID().GetDocumentUuid())) break;
     }
     node = parent;
   }
   std::reverse(path.begin(), path.end());
+}
+
+std::vector<CTavrinSceneNode*> CTavrinSceneNode::GetAncestorPath(CTavrinSceneNode* node) {
+  std::vector<CTavrinSceneNode*> path;
+  FillAncestorPath(node, path);
   return path;
 }
 
@@ -240,8 +267,14 @@ CTavrinMatrix CTavrinSceneNode::ComposePathMatrix(const std::vector<CTavrinScene
 }
 
 CTavrinMatrix CTavrinSceneNode::GetWorldMatrix(bool includeSelf) {
-  const std::vector<CTavrinSceneNode*> path = GetAncestorPath(this);
-  return includeSelf ? ComposePathMatrix(path) : ComposeParentPathMatrix(path);
+  // The path buffer is kept between calls; it is taken out while in use, so a nested call simply
+  // starts with an empty one.
+  thread_local std::vector<CTavrinSceneNode*> scratch;
+  std::vector<CTavrinSceneNode*> path = std::move(scratch);
+  FillAncestorPath(this, path);
+  const CTavrinMatrix world = includeSelf ? ComposePathMatrix(path) : ComposeParentPathMatrix(path);
+  scratch = std::move(path);
+  return world;
 }
 
 void CTavrinSceneNode::CollectByTypeMask(CTavrinEntitySet& result, unsigned mask) {
@@ -263,7 +296,10 @@ void CTavrinSceneNode::CollectByTypeMask(CTavrinEntitySet& result, unsigned mask
   if ((mask & EntityType::kTransform) != 0) {
     if (CTavrinTransform* transform = GetTransform()) result.insert(transform);
   }
-  for (CTavrinSceneNode* child : GetChildren()) {
+  // Collecting never changes a children list, so the list is walked in place.
+  for (const CTavrinID& handle : children_) {
+    CTavrinSceneNode* child = ResolveAs<CTavrinSceneNode>(handle);
+    if (!child) continue;
     if ((static_cast<unsigned>(child->GetType()) & mask) != 0) result.insert(child);
     child->CollectByTypeMask(result, mask);
   }

@@ -93,6 +93,8 @@ class CTavrinSceneNode : public CTavrinEntity {
   // has already reached (documents instancing each other in a cycle), and at a node met a second
   // time. Empty for null.
   static std::vector<CTavrinSceneNode*> GetAncestorPath(CTavrinSceneNode* node);
+  // The same chain written into `path` (cleared first), reusing its storage.
+  static void FillAncestorPath(CTavrinSceneNode* node, std::vector<CTavrinSceneNode*>& path);
   // The product of the transforms of every path node but the last, root first; identity
   // transforms and nodes without one are skipped.
   static CTavrinMatrix ComposeParentPathMatrix(const std::vector<CTavrinSceneNode*>& path);

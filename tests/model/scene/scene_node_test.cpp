@@ -201,6 +201,55 @@ TEST(SceneNodeWorldMatrix, TwoDocumentsInstancingEachOtherEndAtTheFirstOneAgain)
   ExpectMatrixNear(root->GetWorldMatrix(true), shift * QuarterTurnX());
 }
 
+// Chains of every length around the point where the walk stops scanning the path and keeps sets
+// instead: a chain of `inSecond` nodes in the second document holds the instance of the first
+// document, whose chain of `inFirst` nodes ends at the node asked about; the second document is
+// placed by an instance living in the first, which ends the path.
+struct DeepPathCase {
+  const char* name;
+  int inFirst;
+  int inSecond;
+};
+
+const DeepPathCase kDeepPathCases[] = {
+    {"OneNode", 1, 0},           {"ShortOfTheSwitch", 31, 1}, {"AtTheSwitch", 32, 0},
+    {"JustPastTheSwitch", 33, 0}, {"SwitchInTheSecond", 20, 20}, {"DeepInBoth", 100, 40},
+};
+
+class SceneNodeDeepPath : public ::testing::TestWithParam<DeepPathCase> {};
+
+TEST_P(SceneNodeDeepPath, EndsAtTheDocumentReachedBefore) {
+  CTavrinDocument* first = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* second = CTavrinDocument::CreateDocument(true);
+  std::vector<CTavrinSceneNode*> expected;
+  CTavrinSceneNode* parent = nullptr;
+  for (int i = 0; i < GetParam().inSecond; ++i) {
+    CTavrinSceneNode* node = CTavrinTransformNode::Create(second);
+    if (parent) node->SetParent(parent);
+    expected.push_back(parent = node);
+  }
+  CTavrinDocumentInstance* intoFirst = CTavrinDocumentInstance::Create(second);
+  if (parent) intoFirst->SetParent(parent);
+  expected.push_back(intoFirst);
+  CTavrinDocumentInstance* intoSecond = CTavrinDocumentInstance::Create(first);
+  CTavrinDocumentInstance::SetDocument(intoFirst, first);
+  CTavrinDocumentInstance::SetDocument(intoSecond, second);
+  parent = nullptr;
+  for (int i = 0; i < GetParam().inFirst; ++i) {
+    CTavrinSceneNode* node = CTavrinTransformNode::Create(first);
+    if (parent) node->SetParent(parent);
+    expected.push_back(parent = node);
+  }
+
+  EXPECT_EQ(CTavrinSceneNode::GetAncestorPath(parent), expected);
+  // A buffer holding an earlier path is cleared first.
+  std::vector<CTavrinSceneNode*> reused{intoSecond, intoSecond};
+  CTavrinSceneNode::FillAncestorPath(parent, reused);
+  EXPECT_EQ(reused, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SceneNodeDeepPath, ::testing::ValuesIn(kDeepPathCases), Testing::CaseName{});
+
 TEST(SceneNodeTransform, ADefaultDocumentTransformBecomesACopyInTheNodesDocument) {
   CTavrinDocument* library = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
   CTavrinTransform* shared = Testing::MakeTransform(library, CTavrinMatrix::Translation(1, 2, 3));
