@@ -224,6 +224,8 @@ void ArraySharing::RebuildOsgTables(const std::vector<CTavrin3DObject*>& objects
   const auto size = static_cast<std::int64_t>(vertices->GetSize());
   if (remap_.size() < static_cast<std::size_t>(size)) remap_.resize(static_cast<std::size_t>(size), -1);
   newPositions->reserve(used_.size());
+  if (normals) newNormals->reserve(used_.size());
+  if (coordinates) newCoordinates->reserve(used_.size());
   for (std::size_t k = 0; k < used_.size(); ++k) {
     const int u = used_[k];
     if (u >= 0 && u < size) remap_[static_cast<std::size_t>(u)] = static_cast<int>(k);

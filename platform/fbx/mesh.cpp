@@ -59,7 +59,10 @@ void Mesh::BeginPolygon(int material, int texture) {
 
 void Mesh::AddPolygon(int controlPoint) {
   assert(inPolygon_ && "AddPolygon between BeginPolygon and EndPolygon");
-  if (inPolygon_) corners_.push_back(controlPoint);
+  if (!inPolygon_) return;
+  // The corner added last is no longer the polygon's last: store it plainly again.
+  if (corners_.size() > polygonStarts_.back()) corners_.back() = ~corners_.back();
+  corners_.push_back(~controlPoint);
 }
 
 void Mesh::EndPolygon() { inPolygon_ = false; }
@@ -77,7 +80,9 @@ int Mesh::GetPolygonSize(int polygon) const {
 }
 
 int Mesh::GetPolygonVertex(int polygon, int corner) const {
-  return corners_.at(polygonStarts_.at(polygon) + corner);
+  const std::size_t at = std::size_t(polygonStarts_.at(polygon)) + corner;
+  const std::int32_t stored = corners_.at(at);
+  return at + 1 == std::size_t(polygonStarts_.at(polygon)) + GetPolygonSize(polygon) ? ~stored : stored;
 }
 
 }  // namespace Tavrin::Platform::Fbx

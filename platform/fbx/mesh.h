@@ -56,8 +56,10 @@ class Mesh : public NodeAttribute {
   int GetPolygonCount() const { return static_cast<int>(polygonStarts_.size()); }
   int GetPolygonSize(int polygon) const;
   int GetPolygonVertex(int polygon, int corner) const;
-  // Every polygon's corners in order, and where each polygon starts among them.
-  std::span<const std::int32_t> Corners() const { return corners_; }
+  // Every polygon's corners in order, in the file's encoding: the last corner of each polygon is
+  // stored as -(index + 1) (its bitwise complement), so that a file can take the array as it is.
+  // PolygonStarts gives where each polygon starts among them.
+  std::span<const std::int32_t> EncodedCorners() const { return corners_; }
   std::span<const std::uint32_t> PolygonStarts() const { return polygonStarts_; }
 
  private:
@@ -67,6 +69,7 @@ class Mesh : public NodeAttribute {
   std::vector<Double3> controlPoints_;
   std::unique_ptr<Layer> layer_;
   std::vector<std::unique_ptr<LayerElement>> elements_;
+  // The last corner of every polygon, the open one included, is kept complemented.
   std::vector<std::int32_t> corners_;
   std::vector<std::uint32_t> polygonStarts_;
   bool inPolygon_ = false;

@@ -27,18 +27,19 @@ bool CheckModes(const LayerElement* element, MappingMode mapping, ReferenceMode 
 }
 
 // Per kept polygon, the entry of `ids` at its original position, or -1 where that is missing or
-// not below `limit`. Views `ids` when nothing needs changing.
-void PerPolygon(std::span<const int> ids, const std::vector<int>& kept, int polygonCount,
+// not below `limit`. `kept` lists the kept polygons, null when every polygon is kept. Views `ids`
+// when nothing needs changing.
+void PerPolygon(std::span<const int> ids, const std::vector<int>* kept, int polygonCount,
                 int limit, std::vector<std::int32_t>& storage, std::span<const std::int32_t>& out) {
-  const bool allKept = static_cast<int>(kept.size()) == polygonCount;
-  if (allKept && static_cast<int>(ids.size()) == polygonCount &&
+  if (!kept && static_cast<int>(ids.size()) == polygonCount &&
       std::all_of(ids.begin(), ids.end(), [limit](int id) { return id >= -1 && id < limit; })) {
     out = ids;
     return;
   }
-  storage.resize(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    const std::size_t original = static_cast<std::size_t>(kept[i]);
+  const std::size_t keptCount = kept ? kept->size() : static_cast<std::size_t>(polygonCount);
+  storage.resize(keptCount);
+  for (std::size_t i = 0; i < keptCount; ++i) {
+    const std::size_t original = kept ? static_cast<std::size_t>((*kept)[i]) : i;
     const int id = original < ids.size() ? ids[original] : -1;
     storage[i] = id >= 0 && id < limit ? id : -1;
   }
@@ -66,30 +67,42 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
   m.mesh = &mesh;
   m.node = &node;
   const int controlPoints = mesh.GetControlPointsCount();
-  const std::span<const std::int32_t> corners = mesh.Corners();
+  const std::span<const std::int32_t> corners = mesh.EncodedCorners();
   const std::span<const std::uint32_t> starts = mesh.PolygonStarts();
   const int polygonCount = mesh.GetPolygonCount();
+  // Polygons without corners or with one outside the control points are left out. The list of
+  // kept polygons and a copy of the corners are made only once the first polygon is left out.
   std::vector<int> kept;
-  kept.reserve(polygonCount);
-  m.polygonVertexIndex.reserve(corners.size());
+  bool allKept = true;
   for (int p = 0; p < polygonCount; ++p) {
     const std::size_t begin = starts[p];
     const std::size_t end = p + 1 < polygonCount ? starts[p + 1] : corners.size();
-    if (begin == end) continue;
-    bool inside = true;
-    for (std::size_t k = begin; k < end; ++k) {
-      if (corners[k] < 0 || corners[k] >= controlPoints) {
-        inside = false;
-        break;
-      }
+    bool inside = begin != end;
+    for (std::size_t k = begin; inside && k < end; ++k) {
+      const std::int32_t corner = k + 1 == end ? ~corners[k] : corners[k];
+      inside = corner >= 0 && corner < controlPoints;
+    }
+    if (inside && allKept) continue;
+    if (allKept) {
+      allKept = false;
+      kept.reserve(polygonCount);
+      for (int q = 0; q < p; ++q) kept.push_back(q);
+      m.polygonVertexIndexStorage.reserve(corners.size());
+      m.polygonVertexIndexStorage.assign(corners.begin(), corners.begin() + begin);
     }
     if (!inside) continue;
     kept.push_back(p);
-    m.polygonVertexIndex.insert(m.polygonVertexIndex.end(), corners.begin() + begin,
-                                corners.begin() + end);
-    m.polygonVertexIndex.back() = -(m.polygonVertexIndex.back() + 1);
+    m.polygonVertexIndexStorage.insert(m.polygonVertexIndexStorage.end(), corners.begin() + begin,
+                                       corners.begin() + end);
   }
-  m.polygonCount = static_cast<int>(kept.size());
+  if (allKept) {
+    m.polygonVertexIndex = corners;
+    m.polygonCount = polygonCount;
+  } else {
+    m.polygonVertexIndex = m.polygonVertexIndexStorage;
+    m.polygonCount = static_cast<int>(kept.size());
+  }
+  const std::vector<int>* keptList = allKept ? nullptr : &kept;
 
   if (normals && normals->GetDirectArray().GetCount() == controlPoints && controlPoints > 0) {
     m.normals = normals->GetDirectArray().Values();
@@ -102,7 +115,7 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
   if (materials) {
     m.hasMaterials = true;
     m.materialsName = materials->GetName();
-    PerPolygon(materials->GetIndexArray().Values(), kept, polygonCount, node.GetMaterialCount(),
+    PerPolygon(materials->GetIndexArray().Values(), keptList, polygonCount, node.GetMaterialCount(),
                m.materialIdStorage, m.materialIds);
   }
   if (textures) {
@@ -112,7 +125,7 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
       m.textureDirect.push_back(t);
       if (t) AppendOnce(content.textures, t);
     }
-    PerPolygon(textures->GetIndexArray().Values(), kept, polygonCount,
+    PerPolygon(textures->GetIndexArray().Values(), keptList, polygonCount,
                static_cast<int>(m.textureDirect.size()), m.textureIdStorage, m.textureIds);
     // A polygon showing a texture with a material ties the two together.
     if (m.hasMaterials) {

@@ -21,8 +21,9 @@ class Texture;
 struct MeshContent {
   const Mesh* mesh = nullptr;
   const Node* node = nullptr;
-  // The kept polygons' corners; the last corner of each stored as -(index + 1).
-  std::vector<std::int32_t> polygonVertexIndex;
+  // The kept polygons' corners; the last corner of each stored as -(index + 1). Views the mesh's
+  // corners when every polygon is kept, else polygonVertexIndexStorage.
+  std::span<const std::int32_t> polygonVertexIndex;
   int polygonCount = 0;
   // One per control point, or empty (not written).
   std::span<const Double3> normals;
@@ -39,6 +40,7 @@ struct MeshContent {
   std::span<const std::int32_t> textureIds;
   std::vector<const Texture*> textureDirect;
 
+  std::vector<std::int32_t> polygonVertexIndexStorage;
   std::vector<std::int32_t> materialIdStorage;
   std::vector<std::int32_t> textureIdStorage;
 };

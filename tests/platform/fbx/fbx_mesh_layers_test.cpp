@@ -133,6 +133,40 @@ TEST_P(MeshLayers, WritesOnlyConsistentData) {
 INSTANTIATE_TEST_SUITE_P(Cases, MeshLayers, ::testing::ValuesIn(kMeshLayerCases),
                          Tavrin::Testing::CaseName{});
 
+// The mesh keeps its corners in the file's encoding; its accessors answer them plainly, for an
+// open polygon and a one-corner polygon too, and the file takes them as they are.
+TEST(MeshPolygons, AnswerPlainCornersAndWriteTheLastOfEachPolygonComplemented) {
+  Manager manager;
+  Scene* scene = manager.CreateScene("");
+  Node* node = manager.Create<Node>("Object");
+  Mesh* mesh = manager.Create<Mesh>("Object");
+  node->SetNodeAttribute(mesh);
+  scene->GetRootNode()->AddChild(node);
+  mesh->InitControlPoints(4);
+  const std::vector<std::vector<int>> polygons = {{0, 1, 2}, {3}, {0, 2, 3, 1}};
+  for (const std::vector<int>& polygon : polygons) {
+    mesh->BeginPolygon();
+    for (int corner : polygon) mesh->AddPolygon(corner);
+    // The last polygon stays open.
+    if (&polygon != &polygons.back()) mesh->EndPolygon();
+  }
+  ASSERT_EQ(mesh->GetPolygonCount(), 3);
+  for (int p = 0; p < 3; ++p) {
+    std::vector<int> corners;
+    for (int k = 0; k < mesh->GetPolygonSize(p); ++k) corners.push_back(mesh->GetPolygonVertex(p, k));
+    EXPECT_EQ(corners, polygons[p]) << "polygon " << p;
+  }
+
+  SceneContent content;
+  std::string error;
+  ASSERT_TRUE(GatherSceneContent(*scene, content, error)) << error;
+  const std::vector<Record> records = BuildFileRecords(*scene, content);
+  const Record* geometry = Find(*Find(records, "Objects"), "Geometry");
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(Ints(Find(*geometry, "PolygonVertexIndex")->properties[0]),
+            (std::vector<int>{0, 1, -3, -4, 0, 2, 3, -2}));
+}
+
 TEST(MeshLayerModes, AModeTheWriterDoesNotWriteFailsTheExportWithAMessage) {
   Manager manager;
   Scene* scene = manager.CreateScene("");
