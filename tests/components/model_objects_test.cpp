@@ -48,6 +48,17 @@ constexpr std::string_view kModel = R"({
   }
 })";
 
+// Polygon p's corners read one at a time (GetPolygonPointCount, then GetPolygonPointIndex).
+std::vector<std::int32_t> CornersOf(SketchUpMesh* mesh, std::int32_t p) {
+  std::int32_t corners = 0;
+  TAVRIN_COM_RAISING(mesh, SketchUpMesh, GetPolygonPointCount, p, &corners);
+  std::vector<std::int32_t> indices;
+  for (std::int32_t c = 1; c <= corners; ++c) {
+    TAVRIN_COM_RAISING(mesh, SketchUpMesh, GetPolygonPointIndex, p, c, &indices.emplace_back());
+  }
+  return indices;
+}
+
 class ModelObjects : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,15 +129,7 @@ TEST_F(ModelObjects, TheMeshGivesPointsNormalsCoordinatesAndPolygonsAsDescribed)
 
   const std::vector<std::vector<std::int32_t>> expected = {{1, -2, 3, 4}, {4, 3, 5}, {1, 2, 3, 5, 4}};
   for (std::int32_t p = 1; p <= polygons; ++p) {
-    std::int32_t corners = 0;
-    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointCount, p, &corners);
-    std::vector<std::int32_t> indices;
-    for (std::int32_t c = 1; c <= corners; ++c) {
-      std::int32_t index = 0;
-      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointIndex, p, c, &index);
-      indices.push_back(index);
-    }
-    EXPECT_EQ(indices, expected[static_cast<std::size_t>(p - 1)]) << "polygon " << p;
+    EXPECT_EQ(CornersOf(mesh.Get(), p), expected[static_cast<std::size_t>(p - 1)]) << "polygon " << p;
   }
 
   ComPtr<SketchUpPoint> point;
@@ -194,13 +197,10 @@ TEST_F(ModelObjects, BulkReadsAnswerWhatTheSingleReadsAnswer) {
     std::vector<std::int32_t> expected;
     std::int32_t total = 0;
     for (std::int32_t p = 1; p <= polygons; ++p) {
-      std::int32_t count = 0;
-      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointCount, p, &count);
-      EXPECT_EQ(counts[static_cast<std::size_t>(p - 1)], count) << "polygon " << p;
-      total += count;
-      for (std::int32_t c = 1; c <= count; ++c) {
-        TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointIndex, p, c, &expected.emplace_back());
-      }
+      const std::vector<std::int32_t> one = CornersOf(mesh.Get(), p);
+      EXPECT_EQ(counts[static_cast<std::size_t>(p - 1)], static_cast<std::int32_t>(one.size())) << "polygon " << p;
+      total += static_cast<std::int32_t>(one.size());
+      expected.insert(expected.end(), one.begin(), one.end());
     }
     EXPECT_EQ(corners, total);
     EXPECT_EQ(all, expected);
@@ -491,15 +491,7 @@ TEST(ModelMeshes, TheFirstAndALaterFaceReadBackAlike) {
     TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonCount, &count);
     ASSERT_EQ(count, 3);
     for (std::int32_t p = 1; p <= count; ++p) {
-      std::int32_t corners = 0;
-      TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointCount, p, &corners);
-      std::vector<std::int32_t> indices;
-      for (std::int32_t c = 1; c <= corners; ++c) {
-        std::int32_t index = 0;
-        TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPolygonPointIndex, p, c, &index);
-        indices.push_back(index);
-      }
-      EXPECT_EQ(indices, polygons[static_cast<std::size_t>(p - 1)]) << "polygon " << p;
+      EXPECT_EQ(CornersOf(mesh.Get(), p), polygons[static_cast<std::size_t>(p - 1)]) << "polygon " << p;
     }
   }
 }
