@@ -58,10 +58,7 @@ class MeshLayers : public ::testing::TestWithParam<MeshLayerCase> {};
 
 Scene* BuildCaseScene(Manager& manager, const MeshLayerCase& c) {
   Scene* scene = manager.CreateScene("");
-  Node* node = manager.Create<Node>("Object");
-  Mesh* mesh = manager.Create<Mesh>("Object");
-  node->SetNodeAttribute(mesh);
-  scene->GetRootNode()->AddChild(node);
+  const auto [node, mesh] = AddMeshNode(manager, *scene, "Object");
   for (int i = 0; i < c.nodeMaterials; ++i) {
     node->AddMaterial(manager.Create<PhongMaterial>(std::string("M").append(std::to_string(i))));
   }
@@ -138,10 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshLayers, ::testing::ValuesIn(kMeshLayerCases)
 TEST(MeshPolygons, AnswerPlainCornersAndWriteTheLastOfEachPolygonComplemented) {
   Manager manager;
   Scene* scene = manager.CreateScene("");
-  Node* node = manager.Create<Node>("Object");
-  Mesh* mesh = manager.Create<Mesh>("Object");
-  node->SetNodeAttribute(mesh);
-  scene->GetRootNode()->AddChild(node);
+  const auto [node, mesh] = AddMeshNode(manager, *scene, "Object");
   mesh->InitControlPoints(4);
   const std::vector<std::vector<int>> polygons = {{0, 1, 2}, {3}, {0, 2, 3, 1}};
   for (const std::vector<int>& polygon : polygons) {
@@ -170,10 +164,7 @@ TEST(MeshPolygons, AnswerPlainCornersAndWriteTheLastOfEachPolygonComplemented) {
 TEST(MeshLayerModes, AModeTheWriterDoesNotWriteFailsTheExportWithAMessage) {
   Manager manager;
   Scene* scene = manager.CreateScene("");
-  Node* node = manager.Create<Node>("Object");
-  Mesh* mesh = manager.Create<Mesh>("Odd");
-  node->SetNodeAttribute(mesh);
-  scene->GetRootNode()->AddChild(node);
+  const auto [node, mesh] = AddMeshNode(manager, *scene, "Object", "Odd");
   mesh->CreateLayer();
   LayerElementNormal* normals = mesh->CreateElementNormal("");
   normals->SetMappingMode(MappingMode::ByPolygon);

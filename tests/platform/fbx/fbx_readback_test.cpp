@@ -204,10 +204,7 @@ TEST(FbxReadBackMaterials, PolygonsKeepTheirOwnNodesMaterial) {
   TempFolder folder;
   Manager manager;
   Scene* scene = manager.CreateScene("");
-  Node* node = manager.Create<Node>("Patchwork");
-  Mesh* mesh = manager.Create<Mesh>("Patchwork");
-  node->SetNodeAttribute(mesh);
-  scene->GetRootNode()->AddChild(node);
+  const auto [node, mesh] = AddMeshNode(manager, *scene, "Patchwork");
   PhongMaterial* red = manager.Create<PhongMaterial>("Red");
   PhongMaterial* blue = manager.Create<PhongMaterial>("Blue");
   red->SetDiffuseColor({1, 0, 0});
@@ -263,10 +260,7 @@ TEST_P(TextureRelativeName, LeadsFromTheFilesFolderToTheImage) {
 
   Manager manager;
   Scene* scene = manager.CreateScene("");
-  Node* node = manager.Create<Node>("Wall");
-  Mesh* mesh = manager.Create<Mesh>("Wall");
-  node->SetNodeAttribute(mesh);
-  scene->GetRootNode()->AddChild(node);
+  const auto [node, mesh] = AddMeshNode(manager, *scene, "Wall");
   PhongMaterial* brick = manager.Create<PhongMaterial>("Brick");
   Texture* texture = manager.Create<Texture>("Diffuse Texture");
   texture->SetFileName(image.string());

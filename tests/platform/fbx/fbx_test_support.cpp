@@ -14,15 +14,11 @@
 
 namespace Tavrin::Platform::Fbx::Testing {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fbx-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+MeshNode AddMeshNode(Manager& manager, Scene& scene, const char* name, const char* meshName) {
+  MeshNode made{manager.Create<Node>(name), manager.Create<Mesh>(meshName != nullptr ? meshName : name)};
+  made.node->SetNodeAttribute(made.mesh);
+  scene.GetRootNode()->AddChild(made.node);
+  return made;
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -9,21 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/fbx/manager.h"
+#include "platform/fbx/mesh.h"
+#include "platform/fbx/node.h"
 #include "platform/fbx/record.h"
+#include "platform/fbx/scene.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin::Platform::Fbx::Testing {
 
 // A fresh folder removed with its contents at the end of the test.
-class TempFolder {
+class TempFolder : public Tavrin::Testing::TemporaryFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : TemporaryFolder("fbx-test") {}
+  std::string File(const std::string& name) const { return (Path() / name).string(); }
 };
+
+// A node named `name` under the scene's root, holding a new mesh of the same name (or `meshName`).
+struct MeshNode {
+  Node* node = nullptr;
+  Mesh* mesh = nullptr;
+};
+MeshNode AddMeshNode(Manager& manager, Scene& scene, const char* name, const char* meshName = nullptr);
 
 std::string ReadBytes(const std::string& path);
 
