@@ -94,9 +94,14 @@ int RunRoad(const std::string& folder) {
     allocationsBefore = g_allocations.load();
   };
 
-  CTavrinSketchUpReader reader;
-  reader.SetTemporaryFolder(CTavrinString((folder + "/tmp").c_str()));
-  CTavrinDocument* document = reader.Read(CTavrinString((folder + "/model.skp").c_str()));
+  // As in the converter, the reader (and with it the component's open model) is gone once the
+  // import is done.
+  CTavrinDocument* document = nullptr;
+  {
+    CTavrinSketchUpReader reader;
+    reader.SetTemporaryFolder(CTavrinString((folder + "/tmp").c_str()));
+    document = reader.Read(CTavrinString((folder + "/model.skp").c_str()));
+  }
   if (document == nullptr) return 2;
   endStage();
 
