@@ -27,6 +27,7 @@
 #include "model/scene/object_3d.h"
 #include "model/scene/transform_node.h"
 #include "platform/file_probe.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -163,6 +164,9 @@ class ObjParser {
   // Fills `corner` from the numbers of a corner read in `form`; false when it names no position read.
   bool ResolveCorner(const int numbers[3], CornerForm form, Corner& corner) const;
   int ResolveVertex(const Corner& corner);
+  // Appends one table position to the three arrays, with its entry of vertexLinks_.
+  void AppendVertex(const osg::Vec3f& position, const osg::Vec3f& normal, const osg::Vec2f& coordinate,
+                    std::int64_t link);
   ObjectRecord& ObjectFor(bool hasCoordinates);
   void SelectGroup(std::string_view name);
   void ReadMaterialLibraries(std::string_view names);
@@ -321,18 +325,29 @@ void ObjParser::ReadPosition(std::string_view values) {
     if (IsFinite(divided)) position = divided;
   }
   // Even an unreadable line takes its number, so that later faces still name the right positions.
-  positionArray_->push_back(position);
-  normalArray_->push_back(kVertexNormal);
-  coordinateArray_->push_back(kVertexCoordinate);
-  vertexLinks_.push_back(-2);
+  AppendVertex(position, kVertexNormal, kVertexCoordinate, -2);
   ++positionsRead_;
   positionsPending_ = true;
+}
+
+void ObjParser::AppendVertex(const osg::Vec3f& position, const osg::Vec3f& normal, const osg::Vec2f& coordinate,
+                             std::int64_t link) {
+  // These arrays grow to millions of entries on a large model: huge pages spare most of their faults.
+  Platform::GrowOnHugePages(positionArray_->asVector());
+  Platform::GrowOnHugePages(normalArray_->asVector());
+  Platform::GrowOnHugePages(coordinateArray_->asVector());
+  Platform::GrowOnHugePages(vertexLinks_);
+  positionArray_->push_back(position);
+  normalArray_->push_back(normal);
+  coordinateArray_->push_back(coordinate);
+  vertexLinks_.push_back(link);
 }
 
 void ObjParser::ReadNormal(std::string_view values) {
   float read[3];
   const int count = ObjFormat::ScanFloats(values, read, 3);
   osg::Vec3f normal(count > 0 ? read[0] : 0.0f, count > 1 ? read[1] : 0.0f, count > 2 ? read[2] : 0.0f);
+  Platform::GrowOnHugePages(fileNormals_);
   fileNormals_.push_back(count > 0 && IsFinite(normal) ? normal : kMissingNormal);
 }
 
@@ -340,6 +355,7 @@ void ObjParser::ReadTextureCoordinate(std::string_view values) {
   float read[3];
   const int count = ObjFormat::ScanFloats(values, read, 3);
   osg::Vec2f coordinate(count > 0 ? read[0] : 0.0f, count > 1 ? read[1] : 0.0f);
+  Platform::GrowOnHugePages(fileCoordinates_);
   fileCoordinates_.push_back(count > 0 && IsFinite(coordinate) ? coordinate : kMissingCoordinate);
 }
 
@@ -431,11 +447,8 @@ int ObjParser::ResolveVertex(const Corner& corner) {
     if (link == -1) {
       const osg::Vec3f position = (*positionArray_)[at];
       const auto q = static_cast<std::int64_t>(positionArray_->size());
-      positionArray_->push_back(position);
-      normalArray_->push_back(normal);
-      coordinateArray_->push_back(coordinate);
       vertexLinks_[at] = q;
-      vertexLinks_.push_back(-1);
+      AppendVertex(position, normal, coordinate, -1);
       ++duplicateCount_;
       return static_cast<int>(q);
     }

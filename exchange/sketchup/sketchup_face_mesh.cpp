@@ -31,8 +31,8 @@ std::int32_t PointCount(SketchUpMesh* mesh) {
 }
 
 // Room for `count` values in `buffer`, as the capacity a bulk call takes.
-template <class T>
-std::int32_t MakeRoom(std::vector<T>& buffer, std::size_t count) {
+template <class Buffer>
+std::int32_t MakeRoom(Buffer& buffer, std::size_t count) {
   if (buffer.size() < count) buffer.resize(count);
   return static_cast<std::int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
 }

@@ -6,6 +6,7 @@
 
 #include "model/core/forward.h"
 #include "platform/com/com.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -17,9 +18,9 @@ namespace Detail {
 // once the buffers have grown to the largest face: one kind of the mesh's values, the polygons'
 // corner counts and corners as the component hands them, and one polygon's corners.
 struct CTavrinSkpMeshScratch {
-  std::vector<double> values;
-  std::vector<std::int32_t> cornerCounts;
-  std::vector<std::int32_t> points;
+  Platform::HugePageVector<double> values;
+  Platform::HugePageVector<std::int32_t> cornerCounts;
+  Platform::HugePageVector<std::int32_t> points;
   std::vector<int> corners;
 };
 

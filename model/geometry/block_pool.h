@@ -2,8 +2,6 @@
 // CTavrinBlockPool<T>: the element storage of the model's tables, a list of T whose elements never
 // move, allocated a block at a time instead of one element at a time.
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -13,6 +11,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -24,10 +24,8 @@ namespace Tavrin {
 //   a Reserve on an empty pool sizes it to the next power of two of the count reserved, so a table
 //   filled to a known size takes one block.
 // - RemoveLast keeps the blocks; Clear frees them.
-// - A block of kLargeBlockBytes or more asks for huge pages over its 2 MiB-aligned part: filling a
-//   million-triangle table then takes a few hundred page faults instead of tens of thousands (the
-//   grid conversion's faults halve). Blocks stay on the heap, so that memory a cleared document
-//   gave back serves the next one.
+// - A block of kLargeBlockBytes or more starts on a 2 MiB boundary and asks for huge pages: filling
+//   a million-triangle table then takes a few hundred page faults instead of tens of thousands.
 template <class T>
 class CTavrinBlockPool {
  public:
@@ -83,24 +81,13 @@ class CTavrinBlockPool {
   }
 
   static constexpr std::size_t kSmallestFirstBlock = 4;
-  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-  static constexpr std::size_t kLargeBlockBytes = 2 * kHugePageBytes;
+  static constexpr std::size_t kLargeBlockBytes = Platform::kHugePageAdviceBytes;
 
  private:
-  using Allocator = std::allocator<T>;
+  // Large blocks lie on huge pages (Platform::HugePageAllocator).
+  using Allocator = Platform::HugePageAllocator<T>;
 
-  static bool IsLarge(std::size_t count) { return count >= kLargeBlockBytes / sizeof(T); }
-  // Large blocks are advised to use huge pages on the aligned part of their range, where the kernel
-  // allows them (madvise mode). Only advice: a kernel that declines keeps small pages.
-  static T* AllocateBlock(std::size_t count) {
-    T* block = Allocator().allocate(count);
-    if (IsLarge(count)) {
-      const auto from = (reinterpret_cast<std::uintptr_t>(block) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-      const auto to = reinterpret_cast<std::uintptr_t>(block + count) / kHugePageBytes * kHugePageBytes;
-      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-    return block;
-  }
+  static T* AllocateBlock(std::size_t count) { return Allocator().allocate(count); }
 
   // The first block holds 2^shift_ elements, block k >= 1 (more_[k - 1]) holds 2^(shift_ + k - 1),
   // so block k starts at 2^(shift_ + k - 1) and an element's block is the bit width of its index

@@ -7,6 +7,7 @@
 #include "model/geometry/3d_vertex.h"
 #include "model/core/archive_base.h"
 #include "model/geometry/vectors_table.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -181,8 +182,8 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
     // One byte per mark: cheaper to set and test than bits, and the range is at most a few times
     // the number of corners.
     // The mark buffer is kept between calls (taken out while in use); a very large one is let go.
-    thread_local std::vector<unsigned char> spare;
-    std::vector<unsigned char> used = std::move(spare);
+    thread_local Platform::HugePageVector<unsigned char> spare;
+    Platform::HugePageVector<unsigned char> used = std::move(spare);
     used.assign(static_cast<std::size_t>(range), 0);
     std::size_t marked = 0;
     for (unsigned i = 0; i < size; ++i) {
@@ -192,14 +193,14 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
         mark = 1;
       }
     }
-    result.reserve(marked);
+    Platform::ReserveOnHugePages(result, marked);
     for (std::int64_t k = 0; k < range; ++k) {
       if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
     }
     if (used.capacity() <= kKeptMarkBytes) spare = std::move(used);
     return;
   }
-  result.reserve(total);
+  Platform::ReserveOnHugePages(result, total);
   for (unsigned i = 0; i < size; ++i) {
     for (int position : table->GetPolygon(i)->indices) result.push_back(position);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fbx/types.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin::Platform::Fbx {
 
@@ -35,7 +36,7 @@ class LayerArray {
   }
   const T& GetAt(int index) const { return values_.at(index); }
   int GetCount() const { return static_cast<int>(values_.size()); }
-  void Reserve(int count) { values_.reserve(count); }
+  void Reserve(int count) { ReserveOnHugePages(values_, count < 0 ? 0 : static_cast<std::size_t>(count)); }
   void Clear() { values_.clear(); }
   std::span<const T> Values() const { return values_; }
 

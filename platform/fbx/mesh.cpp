@@ -2,11 +2,17 @@
 
 #include <cassert>
 
+#include "platform/huge_pages.h"
+
 namespace Tavrin::Platform::Fbx {
 
 Mesh::Mesh(std::string_view name, std::int64_t id) : NodeAttribute(name, id) {}
 
-void Mesh::InitControlPoints(int count) { controlPoints_.resize(count < 0 ? 0 : count); }
+void Mesh::InitControlPoints(int count) {
+  const std::size_t size = count < 0 ? 0 : static_cast<std::size_t>(count);
+  ReserveOnHugePages(controlPoints_, size);
+  controlPoints_.resize(size);
+}
 
 Layer* Mesh::GetLayer(int index) { return index == 0 ? layer_.get() : nullptr; }
 
@@ -68,8 +74,8 @@ void Mesh::AddPolygon(int controlPoint) {
 void Mesh::EndPolygon() { inPolygon_ = false; }
 
 void Mesh::ReservePolygons(int polygons, int corners) {
-  polygonStarts_.reserve(polygons);
-  corners_.reserve(corners);
+  ReserveOnHugePages(polygonStarts_, polygons < 0 ? 0 : static_cast<std::size_t>(polygons));
+  ReserveOnHugePages(corners_, corners < 0 ? 0 : static_cast<std::size_t>(corners));
 }
 
 int Mesh::GetPolygonSize(int polygon) const {

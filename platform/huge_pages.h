@@ -1,0 +1,89 @@
+#pragma once
+// Huge pages for the large arrays of a conversion. A fresh 4 KiB page costs a fault and a zeroing of
+// its own; a million-triangle model's arrays take tens of thousands of them, a large part of the
+// conversion's time. Over a 2 MiB-aligned range that the kernel allows (THP in "madvise" mode), one
+// fault maps 2 MiB instead.
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <vector>
+
+namespace Tavrin::Platform {
+
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// Smaller ranges hold no aligned huge page.
+inline constexpr std::size_t kHugePageAdviceBytes = kHugePageBytes;
+
+// Asks for huge pages over the 2 MiB-aligned part of [data, data + bytes), when there is one. The
+// huge pages lie inside the range, so the advice takes no memory that the range does not. Only advice: a kernel that declines keeps small pages, and nothing is
+// reported. It pays only for memory that has not been touched yet, so call it before filling.
+inline void AdviseHugePages(const void* data, std::size_t bytes) {
+  if (data == nullptr || bytes < kHugePageAdviceBytes) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const auto from = (first + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const auto to = (first + bytes) / kHugePageBytes * kHugePageBytes;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// A std allocator whose large blocks (kHugePageAdviceBytes and more) start on a 2 MiB boundary and
+// are advised to use huge pages from their first byte; smaller ones come from the plain heap. The
+// alignment costs address space only: the skipped head of a block is never touched.
+template <class T>
+struct HugePageAllocator {
+  using value_type = T;
+
+  HugePageAllocator() = default;
+  template <class U>
+  HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+  static bool IsLarge(std::size_t count) { return count >= (kHugePageAdviceBytes + sizeof(T) - 1) / sizeof(T); }
+
+  T* allocate(std::size_t count) {
+    if (!IsLarge(count)) return std::allocator<T>().allocate(count);
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    void* block = ::operator new(count * sizeof(T), std::align_val_t{kHugePageBytes});
+    AdviseHugePages(block, count * sizeof(T));
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t count) noexcept {
+    if (!IsLarge(count)) return std::allocator<T>().deallocate(block, count);
+    ::operator delete(block, count * sizeof(T), std::align_val_t{kHugePageBytes});
+  }
+
+  template <class U>
+  bool operator==(const HugePageAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A vector whose large storage lies on huge pages (HugePageAllocator).
+template <class T>
+using HugePageVector = std::vector<T, HugePageAllocator<T>>;
+
+// Makes room for `count` elements in all, like std::vector::reserve, and advises the new storage
+// before the elements move in, so that the move itself fills huge pages.
+template <class T, class Allocator>
+void ReserveOnHugePages(std::vector<T, Allocator>& values, std::size_t count) {
+  if (count <= values.capacity()) return;
+  std::vector<T, Allocator> grown(values.get_allocator());
+  grown.reserve(count);
+  AdviseHugePages(grown.data(), count * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+  values.swap(grown);
+}
+
+// For appending one element at a time: when `values` is full, doubles its capacity on huge pages
+// (ReserveOnHugePages), so that a growing array of unknown final size keeps the growth of
+// push_back without its small pages.
+template <class T, class Allocator>
+void GrowOnHugePages(std::vector<T, Allocator>& values) {
+  if (values.size() < values.capacity()) return;
+  ReserveOnHugePages(values, std::max<std::size_t>(16, 2 * values.capacity()));
+}
+
+}  // namespace Tavrin::Platform
