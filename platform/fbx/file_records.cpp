@@ -47,7 +47,7 @@ Record ObjectRecord(const char* recordName, std::int64_t id, std::string_view na
   Record r(recordName);
   r.properties.reserve(3);
   r.children.reserve(children);
-  r.Add(Property::Int64(id)).Add(Property::String(ObjectName(name, fileClass))).Add(Property::String(subclass));
+  r.Add(Property::Int64(id)).Add(Property::StringTaken(ObjectName(name, fileClass))).Add(Property::String(subclass));
   return r;
 }
 
@@ -301,7 +301,7 @@ Record TextureRecord(const Texture& texture, const std::string& relativeFileName
   p.Vector("Scaling", "Vector", "", "A", {texture.GetScale().x, texture.GetScale().y, 1.0});
   p.Vector("Rotation", "Vector", "", "A", texture.GetRotation());
   p.UserProperties(texture);
-  r.AddChild("Media").Add(Property::String(ObjectName(texture.GetName(), "Video")));
+  r.AddChild("Media").Add(Property::StringTaken(ObjectName(texture.GetName(), "Video")));
   r.AddChild("FileName").Add(Property::String(texture.GetFileName()));
   r.AddChild("RelativeFilename").Add(Property::String(relativeFileName));
   return r;
