@@ -73,6 +73,7 @@ int CTavrinObjectTables::AddLightSource(CTavrinLightSource* lightSource, const C
 std::vector<int> CTavrinObjectTables::GetElementCounts(int typeCode) const {
   std::vector<int> counts;
   const std::size_t n = objects.size();
+  counts.reserve(n);
   auto usedCountWhen = [&](std::size_t i, bool present) {
     return present ? static_cast<int>(usedVertexIndices[i].size()) : 0;
   };

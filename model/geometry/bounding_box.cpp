@@ -1,6 +1,9 @@
 #include "model/geometry/bounding_box.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "model/core/archive_base.h"
 #include "model/geometry/geometry.h"
@@ -21,6 +24,9 @@ double HalfSpan(double a, double b) {
   if (std::isfinite(span)) return span * 0.5;
   return b * 0.5 - a * 0.5;
 }
+
+// The largest list of used positions kept for the next geometry; a larger one is let go.
+constexpr std::size_t kKeptUsedPositions = std::size_t{1} << 18;
 
 }  // namespace
 
@@ -67,14 +73,19 @@ void CTavrinBoundingBox::ComputeForGeometry(const CTavrinGeometry* geometry) {
   const CTavrinPolygonsTable* polygons = geometry->GetPolygonsTable();
   const CTavrinVerticiesTable* vertices = geometry->GetVerticesTable();
   if (!polygons || !vertices) return;
-  std::vector<int> used;
+  // The list of used positions is kept between calls (taken out while in use): a document's boxes
+  // are computed one geometry after another, thousands of times for a large model.
+  thread_local std::vector<int> spare;
+  std::vector<int> used = std::move(spare);
   CollectUsedVertexIndices(polygons, used);
-  if (used.empty()) return;
-  const unsigned size = vertices->GetSize();
-  for (int position : used) {
-    if (position >= 0 && static_cast<unsigned>(position) < size) ExpandByPoint(vertices->GetVertex(static_cast<unsigned>(position)));
+  if (!used.empty()) {
+    const unsigned size = vertices->GetSize();
+    for (int position : used) {
+      if (position >= 0 && static_cast<unsigned>(position) < size) ExpandByPoint(vertices->GetVertex(static_cast<unsigned>(position)));
+    }
+    UpdateCorners();
   }
-  UpdateCorners();
+  if (used.capacity() <= kKeptUsedPositions) spare = std::move(used);
 }
 
 void CTavrinBoundingBox::ComputeForBSpline(const CTavrinBSpline* bspline) {

@@ -97,8 +97,10 @@ bool CTavrinSceneNode::Load(CTavrinArchiveBase& archive) {
 }
 
 void CTavrinSceneNode::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, unsigned flags) {
-  for (CTavrinSceneNode* child : GetChildren()) {
-    if (child->IsHidden() || child->IsSuppressed()) continue;
+  // Straight over the handles: no list of children is built for every node of the walk.
+  for (const CTavrinID& handle : children_) {
+    CTavrinSceneNode* child = ResolveAs<CTavrinSceneNode>(handle);
+    if (!child || child->IsHidden() || child->IsSuppressed()) continue;
     const std::size_t first = boxes.size();
     child->ExpandBoundingBox(boxes, flags);
     TransformBoundingBoxes(child->GetTransform(), first, boxes);

@@ -1,5 +1,6 @@
 #include "platform/fbx/file_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -39,33 +40,49 @@ std::string ObjectName(std::string_view name, std::string_view fileClass) {
   return result;
 }
 
+// A record of one of the file's objects: its id, its name with the file class, and its subclass.
+// `children`: how many nested records the caller adds, so that the list is sized once.
+Record ObjectRecord(const char* recordName, std::int64_t id, std::string_view name,
+                    std::string_view fileClass, std::string_view subclass, std::size_t children) {
+  Record r(recordName);
+  r.properties.reserve(3);
+  r.children.reserve(children);
+  r.Add(Property::Int64(id)).Add(Property::StringTaken(ObjectName(name, fileClass))).Add(Property::String(subclass));
+  return r;
+}
+
 class Properties70 {
  public:
-  explicit Properties70(Record& parent) : record_(parent.AddChild("Properties70")) {}
+  // `expected`: how many entries the caller means to write, so that the list is sized once.
+  explicit Properties70(Record& parent, std::size_t expected = 0) : record_(parent.AddChild("Properties70")) {
+    record_.children.reserve(expected);
+  }
 
+  // An entry's four leading texts; `values` is the number of values the caller adds after them.
   Record& P(std::string_view name, std::string_view type, std::string_view label,
-            std::string_view flags) {
+            std::string_view flags, std::size_t values) {
     Record& p = record_.AddChild("P");
+    p.properties.reserve(4 + values);
     p.Add(Property::String(name)).Add(Property::String(type)).Add(Property::String(label));
     p.Add(Property::String(flags));
     return p;
   }
   void Int(std::string_view name, std::string_view type, std::int32_t value) {
-    P(name, type, type == "int" ? "Integer" : "", "").Add(Property::Int32(value));
+    P(name, type, type == "int" ? "Integer" : "", "", 1).Add(Property::Int32(value));
   }
   void Number(std::string_view name, std::string_view type, std::string_view label,
               std::string_view flags, double value) {
-    P(name, type, label, flags).Add(Property::Double(value));
+    P(name, type, label, flags, 1).Add(Property::Double(value));
   }
   void Vector(std::string_view name, std::string_view type, std::string_view label,
               std::string_view flags, const Double3& v) {
-    P(name, type, label, flags)
+    P(name, type, label, flags, 3)
         .Add(Property::Double(v.x))
         .Add(Property::Double(v.y))
         .Add(Property::Double(v.z));
   }
   void Text(std::string_view name, std::string_view value) {
-    P(name, "KString", "", "").Add(Property::String(value));
+    P(name, "KString", "", "", 1).Add(Property::String(value));
   }
   void UserProperties(const Object& object) {
     for (const auto& user : object.GetUserProperties()) {
@@ -90,8 +107,9 @@ Record HeaderExtension() {
 
 Record GlobalSettingsRecord(const GlobalSettings& settings) {
   Record r("GlobalSettings");
+  r.children.reserve(2);
   r.AddChild("Version").Add(Property::Int32(1000));
-  Properties70 p(r);
+  Properties70 p(r, 9);
   const AxisSystem& axes = settings.GetAxisSystem();
   p.Int("UpAxis", "int", axes.UpAxis());
   p.Int("UpAxisSign", "int", axes.UpSign());
@@ -127,13 +145,11 @@ const char* AttributeClass(AttributeType type) {
 }
 
 Record ModelRecord(const Node& node) {
-  Record r("Model");
   const NodeAttribute* attribute = node.GetNodeAttribute();
-  r.Add(Property::Int64(node.GetUniqueId()))
-      .Add(Property::String(ObjectName(node.GetName(), "Model")))
-      .Add(Property::String(attribute ? AttributeClass(attribute->GetAttributeType()) : "Null"));
+  Record r = ObjectRecord("Model", node.GetUniqueId(), node.GetName(), "Model",
+                          attribute ? AttributeClass(attribute->GetAttributeType()) : "Null", 4);
   r.AddChild("Version").Add(Property::Int32(232));
-  Properties70 p(r);
+  Properties70 p(r, 6 + node.GetUserProperties().size());
   // Readers that follow the SDK apply a post-rotation only while RotationActive is on, others
   // always: on, it means the same to both.
   const bool postRotated = node.GetPostRotation() != Double3{};
@@ -152,12 +168,10 @@ Record ModelRecord(const Node& node) {
 }
 
 Record AttributeRecord(const NodeAttribute& attribute) {
-  Record r("NodeAttribute");
   const char* fileClass = AttributeClass(attribute.GetAttributeType());
-  r.Add(Property::Int64(attribute.GetUniqueId()))
-      .Add(Property::String(ObjectName(attribute.GetName(), "NodeAttribute")))
-      .Add(Property::String(fileClass));
-  Properties70 p(r);
+  Record r = ObjectRecord("NodeAttribute", attribute.GetUniqueId(), attribute.GetName(), "NodeAttribute",
+                          fileClass, 2);
+  Properties70 p(r, 5 + attribute.GetUserProperties().size());
   if (const auto* camera = dynamic_cast<const Camera*>(&attribute)) {
     p.Number("FieldOfView", "FieldOfView", "", "A", camera->GetFieldOfView());
     p.Number("NearPlane", "double", "Number", "", camera->GetNearPlane());
@@ -188,6 +202,8 @@ std::span<const double> Flat(std::span<const Double2> values) {
 Record& LayerElementRecord(Record& geometry, const char* kind, std::string_view name,
                            const char* mapping, const char* reference) {
   Record& e = geometry.AddChild(kind);
+  // The four below and at most three that the caller adds.
+  e.children.reserve(7);
   e.Add(Property::Int32(0));
   e.AddChild("Version").Add(Property::Int32(101));
   e.AddChild("Name").Add(Property::String(name));
@@ -197,11 +213,11 @@ Record& LayerElementRecord(Record& geometry, const char* kind, std::string_view 
 }
 
 Record GeometryRecord(const MeshContent& m) {
-  Record r("Geometry");
-  r.Add(Property::Int64(m.mesh->GetUniqueId()))
-      .Add(Property::String(ObjectName(m.mesh->GetName(), "Geometry")))
-      .Add(Property::String("Mesh"));
-  if (!m.mesh->GetUserProperties().empty()) Properties70(r).UserProperties(*m.mesh);
+  // At most: the user properties, three mesh arrays, four layer elements and the layer.
+  Record r = ObjectRecord("Geometry", m.mesh->GetUniqueId(), m.mesh->GetName(), "Geometry", "Mesh", 9);
+  if (!m.mesh->GetUserProperties().empty()) {
+    Properties70(r, m.mesh->GetUserProperties().size()).UserProperties(*m.mesh);
+  }
   r.AddChild("Vertices").Add(Property::DoubleArrayView(Flat(m.mesh->ControlPoints())));
   r.AddChild("PolygonVertexIndex").Add(Property::Int32ArrayView(m.polygonVertexIndex));
   r.AddChild("GeometryVersion").Add(Property::Int32(124));
@@ -235,10 +251,12 @@ Record GeometryRecord(const MeshContent& m) {
   }
   if (!elements.empty()) {
     Record& layer = r.AddChild("Layer");
+    layer.children.reserve(1 + elements.size());
     layer.Add(Property::Int32(0));
     layer.AddChild("Version").Add(Property::Int32(100));
     for (const char* kind : elements) {
       Record& entry = layer.AddChild("LayerElement");
+      entry.children.reserve(2);
       entry.AddChild("Type").Add(Property::String(kind));
       entry.AddChild("TypedIndex").Add(Property::Int32(0));
     }
@@ -249,14 +267,11 @@ Record GeometryRecord(const MeshContent& m) {
 constexpr double kPhongShininessExponent = 20.0;
 
 Record MaterialRecord(const PhongMaterial& material) {
-  Record r("Material");
-  r.Add(Property::Int64(material.GetUniqueId()))
-      .Add(Property::String(ObjectName(material.GetName(), "Material")))
-      .Add(Property::String(""));
+  Record r = ObjectRecord("Material", material.GetUniqueId(), material.GetName(), "Material", "", 4);
   r.AddChild("Version").Add(Property::Int32(102));
   r.AddChild("ShadingModel").Add(Property::String("phong"));
   r.AddChild("MultiLayer").Add(Property::Int32(0));
-  Properties70 p(r);
+  Properties70 p(r, 7 + material.GetUserProperties().size());
   p.Text("ShadingModel", material.GetShadingModel());
   p.Vector("EmissiveColor", "Color", "", "A", material.GetEmissiveColor());
   p.Vector("AmbientColor", "Color", "", "A", material.GetAmbientColor());
@@ -271,15 +286,11 @@ Record MaterialRecord(const PhongMaterial& material) {
 }
 
 Record TextureRecord(const Texture& texture, const std::string& relativeFileName) {
-  Record r("Texture");
-  const std::string name = ObjectName(texture.GetName(), "Texture");
-  r.Add(Property::Int64(texture.GetUniqueId()))
-      .Add(Property::String(name))
-      .Add(Property::String(""));
+  Record r = ObjectRecord("Texture", texture.GetUniqueId(), texture.GetName(), "Texture", "", 7);
   r.AddChild("Type").Add(Property::String("TextureVideoClip"));
   r.AddChild("Version").Add(Property::Int32(202));
-  r.AddChild("TextureName").Add(Property::String(name));
-  Properties70 p(r);
+  r.AddChild("TextureName").Add(r.properties[1]);  // the object name once more
+  Properties70 p(r, 8 + texture.GetUserProperties().size());
   p.Int("TextureTypeUse", "enum", static_cast<int>(texture.GetTextureUse()));
   p.Int("CurrentMappingType", "enum", static_cast<int>(texture.GetMappingType()));
   p.Int("UseMaterial", "bool", static_cast<int>(texture.GetMaterialUse()));
@@ -290,17 +301,14 @@ Record TextureRecord(const Texture& texture, const std::string& relativeFileName
   p.Vector("Scaling", "Vector", "", "A", {texture.GetScale().x, texture.GetScale().y, 1.0});
   p.Vector("Rotation", "Vector", "", "A", texture.GetRotation());
   p.UserProperties(texture);
-  r.AddChild("Media").Add(Property::String(ObjectName(texture.GetName(), "Video")));
+  r.AddChild("Media").Add(Property::StringTaken(ObjectName(texture.GetName(), "Video")));
   r.AddChild("FileName").Add(Property::String(texture.GetFileName()));
   r.AddChild("RelativeFilename").Add(Property::String(relativeFileName));
   return r;
 }
 
 Record VideoRecord(const Texture& texture, const std::string& relativeFileName) {
-  Record r("Video");
-  r.Add(Property::Int64(texture.GetUniqueId() + kVideoIdOffset))
-      .Add(Property::String(ObjectName(texture.GetName(), "Video")))
-      .Add(Property::String("Clip"));
+  Record r = ObjectRecord("Video", texture.GetUniqueId() + kVideoIdOffset, texture.GetName(), "Video", "Clip", 4);
   r.AddChild("Type").Add(Property::String("Clip"));
   // Empty, but readers expect the record.
   r.AddChild("Properties70");
@@ -317,8 +325,9 @@ void AddObjectType(Record& definitions, const char* kind, std::size_t count) {
 }
 
 void Connect(Record& connections, std::int64_t child, std::int64_t parent) {
-  connections.AddChild("C")
-      .Add(Property::String("OO"))
+  Record& c = connections.AddChild("C");
+  c.properties.reserve(3);
+  c.Add(Property::String("OO"))
       .Add(Property::Int64(child))
       .Add(Property::Int64(parent));
 }
@@ -328,6 +337,7 @@ void Connect(Record& connections, std::int64_t child, std::int64_t parent) {
 std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& content,
                                      std::string_view writtenFile) {
   std::vector<Record> records;
+  records.reserve(7);
   records.push_back(HeaderExtension());
   records.push_back(GlobalSettingsRecord(scene.GetGlobalSettings()));
   records.push_back(Documents(scene));
@@ -340,6 +350,7 @@ std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& con
   }
   const std::size_t textures = content.textures.size();
   Record definitions("Definitions");
+  definitions.children.reserve(9);
   definitions.AddChild("Version").Add(Property::Int32(100));
   definitions.AddChild("Count").Add(Property::Int32(static_cast<std::int32_t>(
       1 + content.nodes.size() + content.meshes.size() + attributes +
@@ -355,6 +366,13 @@ std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& con
 
   Record objects("Objects");
   Record connections("Connections");
+  objects.children.reserve(content.meshes.size() + content.nodes.size() + attributes +
+                           content.materials.size() + 2 * textures);
+  std::size_t links = textures + content.textureMaterials.size();
+  for (const Node* node : content.nodes) {
+    links += 1 + (node->GetNodeAttribute() ? 1 : 0) + static_cast<std::size_t>(std::max(0, node->GetMaterialCount()));
+  }
+  connections.children.reserve(links);
   const Node* root = scene.GetRootNode();
   for (const MeshContent& m : content.meshes) objects.children.push_back(GeometryRecord(m));
   for (const Node* node : content.nodes) {
@@ -382,8 +400,9 @@ std::vector<Record> BuildFileRecords(const Scene& scene, const SceneContent& con
     Connect(connections, texture->GetUniqueId() + kVideoIdOffset, texture->GetUniqueId());
   }
   for (const auto& [texture, material] : content.textureMaterials) {
-    connections.AddChild("C")
-        .Add(Property::String("OP"))
+    Record& c = connections.AddChild("C");
+    c.properties.reserve(4);
+    c.Add(Property::String("OP"))
         .Add(Property::Int64(texture->GetUniqueId()))
         .Add(Property::Int64(material->GetUniqueId()))
         .Add(Property::String("DiffuseColor"));

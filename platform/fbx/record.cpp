@@ -1,6 +1,10 @@
 #include "platform/fbx/record.h"
 
 #include <cassert>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 namespace Tavrin::Platform::Fbx {
 
@@ -43,6 +47,12 @@ Property Property::Int64(std::int64_t value) {
 Property Property::String(std::string_view text) {
   Property p('S');
   p.text_ = text;
+  return p;
+}
+
+Property Property::StringTaken(std::string text) {
+  Property p('S');
+  p.text_ = std::move(text);
   return p;
 }
 
@@ -106,6 +116,80 @@ std::size_t Property::ElementSize() const {
     case 'b': return 1;
     default: return 0;
   }
+}
+
+static_assert(std::is_nothrow_move_constructible_v<Property>, "records move their properties when they grow");
+
+PropertyList::PropertyList(const PropertyList& other) : heap_(other.heap_) {
+  if (other.inlineUsed_) {
+    ::new (static_cast<void*>(inline_)) Property(*other.Inline());
+    inlineUsed_ = true;
+  }
+}
+
+PropertyList::PropertyList(PropertyList&& other) noexcept : heap_(std::move(other.heap_)) {
+  if (other.inlineUsed_) {
+    ::new (static_cast<void*>(inline_)) Property(std::move(*other.Inline()));
+    inlineUsed_ = true;
+    other.DestroyInline();
+  }
+}
+
+PropertyList& PropertyList::operator=(const PropertyList& other) {
+  if (this != &other) *this = PropertyList(other);
+  return *this;
+}
+
+PropertyList& PropertyList::operator=(PropertyList&& other) noexcept {
+  if (this == &other) return *this;
+  DestroyInline();
+  heap_ = std::move(other.heap_);
+  other.heap_ = std::vector<Property>();
+  if (other.inlineUsed_) {
+    ::new (static_cast<void*>(inline_)) Property(std::move(*other.Inline()));
+    inlineUsed_ = true;
+    other.DestroyInline();
+  }
+  return *this;
+}
+
+const Property& PropertyList::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("record property " + std::to_string(i) + " of " + std::to_string(size()));
+  return Data()[i];
+}
+
+void PropertyList::push_back(Property property) {
+  if (OnHeap()) {
+    heap_.push_back(std::move(property));
+  } else if (!inlineUsed_) {
+    ::new (static_cast<void*>(inline_)) Property(std::move(property));
+    inlineUsed_ = true;
+  } else {
+    heap_.reserve(2);
+    MoveInlineToHeap();
+    heap_.push_back(std::move(property));
+  }
+}
+
+void PropertyList::reserve(std::size_t count) {
+  if (OnHeap()) {
+    heap_.reserve(count);
+  } else if (count > 1) {
+    heap_.reserve(count);
+    MoveInlineToHeap();
+  }
+}
+
+void PropertyList::DestroyInline() {
+  if (!inlineUsed_) return;
+  Inline()->~Property();
+  inlineUsed_ = false;
+}
+
+void PropertyList::MoveInlineToHeap() {
+  if (!inlineUsed_) return;
+  heap_.push_back(std::move(*Inline()));
+  DestroyInline();
 }
 
 Record& Record::AddChild(std::string childName) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class Property {
   static Property Double(double value);
   static Property Int64(std::int64_t value);
   static Property String(std::string_view text);
+  // The same, taking over a string the caller built.
+  static Property StringTaken(std::string text);
   static Property Raw(std::string_view bytes);
 
   static Property DoubleArray(std::vector<double> values);
@@ -56,9 +59,52 @@ class Property {
   std::variant<std::monostate, std::vector<double>, std::vector<std::int32_t>> owned_;
 };
 
+// The properties of one record, in order. Most records carry a single value (versions, names,
+// counts), so the first property is kept inline and such a record costs no allocation of its own;
+// a second property, or a reserve for more than one, moves them all to the heap.
+// A list moved from is empty.
+class PropertyList {
+ public:
+  PropertyList() = default;
+  PropertyList(const PropertyList& other);
+  PropertyList(PropertyList&& other) noexcept;
+  PropertyList& operator=(const PropertyList& other);
+  PropertyList& operator=(PropertyList&& other) noexcept;
+  ~PropertyList() { DestroyInline(); }
+
+  std::size_t size() const { return OnHeap() ? heap_.size() : (inlineUsed_ ? 1 : 0); }
+  bool empty() const { return size() == 0; }
+  Property* begin() { return Data(); }
+  Property* end() { return Data() + size(); }
+  const Property* begin() const { return Data(); }
+  const Property* end() const { return Data() + size(); }
+  Property& operator[](std::size_t i) { return Data()[i]; }
+  const Property& operator[](std::size_t i) const { return Data()[i]; }
+  // Throws std::out_of_range when i is not below size().
+  const Property& at(std::size_t i) const;
+
+  void push_back(Property property);
+  void reserve(std::size_t count);
+
+ private:
+  // Every property is in heap_ as soon as it has room for one.
+  bool OnHeap() const { return heap_.capacity() > 0; }
+  Property* Inline() { return std::launder(reinterpret_cast<Property*>(inline_)); }
+  const Property* Inline() const { return std::launder(reinterpret_cast<const Property*>(inline_)); }
+  Property* Data() { return OnHeap() ? heap_.data() : Inline(); }
+  const Property* Data() const { return OnHeap() ? heap_.data() : Inline(); }
+  void DestroyInline();
+  // Moves the inline property, when there is one, to the heap, which must have room for it.
+  void MoveInlineToHeap();
+
+  std::vector<Property> heap_;
+  alignas(Property) unsigned char inline_[sizeof(Property)];
+  bool inlineUsed_ = false;
+};
+
 struct Record {
   std::string name;
-  std::vector<Property> properties;
+  PropertyList properties;
   std::vector<Record> children;
 
   Record() = default;
