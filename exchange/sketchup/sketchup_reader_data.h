@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/sketchup/sketchup_face_mesh.h"
@@ -41,6 +42,14 @@ struct CTavrinSketchUpReaderData {
   std::map<CTavrinMaterial*, std::int32_t> textureIndexByMaterial;
   // SketchUp material name -> texture index -> the material made for that pair.
   std::map<CTavrinString, std::map<std::int32_t, CTavrinMaterial*>> materialsByName;
+  // The same answers by SketchUp material object and texture index, so that the faces after the
+  // first of a material ask for no name. The entry holds the object, whose address therefore names
+  // no other material meanwhile.
+  struct MaterialOfObject {
+    Platform::Com::ComPtr<Platform::Com::SketchUpMaterial> held;
+    CTavrinMaterial* material = nullptr;
+  };
+  std::map<std::pair<Platform::Com::SketchUpMaterial*, std::int32_t>, MaterialOfObject> materialsByObject;
   // Set while the first pass (texture loading only) runs.
   bool firstPass = false;
   // Scratch space of the face meshes, reused for every face.
@@ -51,6 +60,7 @@ struct CTavrinSketchUpReaderData {
   CTavrinSketchUpReaderData& operator=(const CTavrinSketchUpReaderData&) = delete;
   // The maps and the folder go first, then the argument, the writer and the document are released.
   ~CTavrinSketchUpReaderData() {
+    materialsByObject.clear();
     materialsByName.clear();
     textureIndexByMaterial.clear();
     textureWriterArg.Reset();
@@ -59,6 +69,7 @@ struct CTavrinSketchUpReaderData {
   }
 
   void ClearMaterialMaps() {
+    materialsByObject.clear();
     textureIndexByMaterial.clear();
     materialsByName.clear();
   }
