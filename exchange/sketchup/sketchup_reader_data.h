@@ -27,6 +27,14 @@ class CTavrinSketchUpReaderError : public std::runtime_error {
 // any answer of 0 or below into this value.
 inline constexpr std::int32_t kNoSkpTexture = -1;
 
+// A visible face whose mesh waits to be appended to the tables of its 3D object; `front` tells
+// which side's texture coordinates count.
+struct CTavrinSkpPendingFace {
+  CTavrin3DObject* object = nullptr;
+  Platform::Com::ComPtr<Platform::Com::SketchUpMesh> mesh;
+  bool front = true;
+};
+
 struct CTavrinSketchUpReaderData {
   Platform::Com::ComPtr<Platform::Com::SketchUpDocument> document;
   Platform::Com::ComPtr<Platform::Com::SketchUpTextureWriterEx> textureWriter;
@@ -54,12 +62,15 @@ struct CTavrinSketchUpReaderData {
   bool firstPass = false;
   // Scratch space of the face meshes, reused for every face.
   Detail::CTavrinSkpMeshScratch meshScratch;
+  // The faces of the batch being read (see the entity walk); empty between containers.
+  std::vector<CTavrinSkpPendingFace> pendingFaces;
 
   CTavrinSketchUpReaderData() = default;
   CTavrinSketchUpReaderData(const CTavrinSketchUpReaderData&) = delete;
   CTavrinSketchUpReaderData& operator=(const CTavrinSketchUpReaderData&) = delete;
   // The maps and the folder go first, then the argument, the writer and the document are released.
   ~CTavrinSketchUpReaderData() {
+    pendingFaces.clear();
     materialsByObject.clear();
     materialsByName.clear();
     textureIndexByMaterial.clear();
