@@ -1,6 +1,10 @@
 #include "exchange/sketchup/sketchup_entity_walk.h"
 
-#include <map>
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "exchange/sketchup/sketchup_face_mesh.h"
 #include "exchange/sketchup/sketchup_materials.h"
@@ -26,12 +30,26 @@ using namespace Platform::Com;
 void ReadSkpEntities(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
                      SketchUpMaterial* material, std::int32_t textureIndex);
 
-// The 3D object collecting the faces of each material in the container being read (a null key: the
-// faces without material). Each container's faces start by emptying it.
-std::map<CTavrinMaterial*, CTavrin3DObject*>& FaceObjects() {
-  static std::map<CTavrinMaterial*, CTavrin3DObject*> objects;
+// The 3D object collecting the faces of one material in the container being read (a null material:
+// the faces without material), with the points and polygons of its faces read but not yet appended.
+struct CTavrinSkpFaceObject {
+  CTavrinMaterial* material;
+  CTavrin3DObject* object;
+  unsigned points;
+  unsigned polygons;
+};
+
+// The face objects of the container being read, sorted by material address (only looked up, never
+// walked in this order). Each container's faces start by emptying it; the storage is reused.
+std::vector<CTavrinSkpFaceObject>& FaceObjects() {
+  static std::vector<CTavrinSkpFaceObject> objects;
   return objects;
 }
+
+// The faces of a container are read in batches of at most this many: their meshes are requested
+// first, so that each object's tables grow once per batch to their exact new size, then appended.
+// The batch bounds how many meshes are held at once.
+constexpr std::size_t kFacesPerBatch = 256;
 
 std::int32_t CountOf(SketchUpCollection* collection) {
   std::int32_t count = 0;
@@ -73,6 +91,41 @@ CTavrin3DObject* MakeFaceObject(CTavrinSketchUpReaderData& data, CTavrinMaterial
   return object;
 }
 
+std::uint32_t MeshCount(SketchUpMesh* mesh, HRESULT (SketchUpMesh::*call)(std::int32_t*), const char* name) {
+  std::int32_t count = 0;
+  RaisingCall(mesh, call, name, &count);
+  return count > 0 ? static_cast<std::uint32_t>(count) : 0;
+}
+
+// Appends the batch's meshes to their objects' tables, each object's tables first grown once to
+// their new size.
+void FlushFaces(CTavrinSketchUpReaderData& data) {
+  for (CTavrinSkpFaceObject& entry : FaceObjects()) {
+    if (entry.points == 0 && entry.polygons == 0) continue;
+    CTavrinGeometry* geometry = entry.object->GetGeometry();
+    const unsigned points = geometry->GetVerticesTable()->GetSize() + entry.points;
+    geometry->GetVerticesTable()->Reserve(points);
+    geometry->GetNormalsTable()->Reserve(points);
+    entry.object->GetTextureCoordinatesTable()->Reserve(points);
+    CTavrinPolygonsTable* polygons = geometry->GetPolygonsTable();
+    polygons->Reserve(polygons->GetSize() + entry.polygons);
+    entry.points = 0;
+    entry.polygons = 0;
+  }
+  for (const CTavrinSkpPendingFace& face : data.pendingFaces) {
+    CTavrinGeometry* geometry = face.object->GetGeometry();
+    ReadSkpMesh(*geometry, face.mesh.Get(), data.meshScratch);
+    CTavrinTextureCoordinatesTable* coordinates = face.object->GetTextureCoordinatesTable();
+    const unsigned vertexCount = geometry->GetVerticesTable()->GetSize();
+    if (face.front) {
+      ReadSkpFrontUVs(face.mesh.Get(), *coordinates, vertexCount, data.meshScratch);
+    } else {
+      ReadSkpBackUVs(face.mesh.Get(), *coordinates, vertexCount, data.meshScratch);
+    }
+  }
+  data.pendingFaces.clear();
+}
+
 void ReadSkpFace(CTavrinSketchUpReaderData& data, SketchUpFace* face, CTavrinTransformNode* parent,
                  SketchUpMaterial* inherited, std::int32_t inheritedIndex) {
   const ComPtr<SketchUpElement> element = QueryRaw<SketchUpElement>(face);
@@ -82,23 +135,25 @@ void ReadSkpFace(CTavrinSketchUpReaderData& data, SketchUpFace* face, CTavrinTra
   if (data.firstPass) return;
 
   CTavrinMaterial* material = ReadSkpMaterial(data, chosen.material.Get(), chosen.textureIndex);
-  auto [entry, added] = FaceObjects().try_emplace(material, nullptr);
-  if (added) entry->second = MakeFaceObject(data, material, parent);
-  CTavrin3DObject* object = entry->second;
+  std::vector<CTavrinSkpFaceObject>& objects = FaceObjects();
+  auto entry = std::lower_bound(objects.begin(), objects.end(), material,
+                                [](const CTavrinSkpFaceObject& e, const CTavrinMaterial* m) {
+                                  return std::less<const CTavrinMaterial*>()(e.material, m);
+                                });
+  if (entry == objects.end() || entry->material != material) {
+    CTavrin3DObject* object = MakeFaceObject(data, material, parent);
+    entry = objects.insert(entry, CTavrinSkpFaceObject{material, object, 0, 0});
+  }
 
-  CTavrinGeometry* geometry = object->GetGeometry();
-  const ComPtr<SketchUpMesh> mesh = GetSkpFaceMesh(data, face, chosen.textureIndex);
-  ReadSkpMesh(*geometry, mesh.Get(), data.meshScratch);
-
+  ComPtr<SketchUpMesh> mesh = GetSkpFaceMesh(data, face, chosen.textureIndex);
+  const std::uint32_t points = MeshCount(mesh.Get(), &SketchUpMesh::GetPointCount, "GetPointCount");
+  const std::uint32_t polygons = MeshCount(mesh.Get(), &SketchUpMesh::GetPolygonCount, "GetPolygonCount");
   // The side whose coordinates count: the front when the face shows its own front material (or
   // shows none and inherits none), else the back.
-  CTavrinTextureCoordinatesTable* coordinates = object->GetTextureCoordinatesTable();
-  const unsigned vertexCount = geometry->GetVerticesTable()->GetSize();
-  if (IsSameObject(chosen.material.Get(), chosen.front.Get())) {
-    ReadSkpFrontUVs(mesh.Get(), *coordinates, vertexCount, data.meshScratch);
-  } else {
-    ReadSkpBackUVs(mesh.Get(), *coordinates, vertexCount, data.meshScratch);
-  }
+  const bool front = IsSameObject(chosen.material.Get(), chosen.front.Get());
+  data.pendingFaces.push_back(CTavrinSkpPendingFace{entry->object, std::move(mesh), front});
+  entry->points += points;
+  entry->polygons += polygons;
 }
 
 void ReadSkpFaces(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, CTavrinTransformNode* parent,
@@ -107,10 +162,17 @@ void ReadSkpFaces(CTavrinSketchUpReaderData& data, SketchUpEntities* entities, C
   TAVRIN_COM_RAW(entities, SketchUpEntities, GetFaces, faces.Receive());
   const std::int32_t count = CountOf(faces.Get());
   FaceObjects().clear();
+  // The meshes held go with the batch, whether it was appended or an error ended it.
+  struct PendingRelease {
+    std::vector<CTavrinSkpPendingFace>& faces;
+    ~PendingRelease() { faces.clear(); }
+  } release{data.pendingFaces};
   for (std::int32_t index = 0; index < count; ++index) {
     const ComPtr<SketchUpFace> face = ItemOf<SketchUpFace>(faces.Get(), index);
     ReadSkpFace(data, face.Get(), parent, material, textureIndex);
+    if (data.pendingFaces.size() >= kFacesPerBatch) FlushFaces(data);
   }
+  FlushFaces(data);
 }
 
 // A new transform of the scene holding the component's matrix (given column by column).

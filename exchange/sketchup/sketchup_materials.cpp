@@ -40,38 +40,9 @@ CTavrinString TextOf(const BstrHolder& text) {
   return text.Get() == nullptr ? CTavrinString() : CTavrinString(std::u16string(text.Get(), text.Length()));
 }
 
-}  // namespace
-
-std::int32_t ToSkpTextureIndex(std::int32_t componentIndex) {
-  return componentIndex > 0 ? componentIndex : kNoSkpTexture;
-}
-
-CTavrinSkpFaceMaterial GetSkpFaceMaterial(CTavrinSketchUpReaderData& data, SketchUpFace* face,
-                                          SketchUpMaterial* inherited, std::int32_t inheritedIndex) {
-  CTavrinSkpFaceMaterial result;
-  ComPtr<SketchUpMaterial> back;
-  TAVRIN_COM_RAISING(face, SketchUpFace, GetFrontMaterial, result.front.Receive());
-  TAVRIN_COM_RAISING(face, SketchUpFace, GetBackMaterial, back.Receive());
-
-  if (result.front && HasTexture(result.front.Get())) {
-    result.material = result.front;
-    result.textureIndex = LoadFaceSide(data, face, 1);
-  } else if (back && HasTexture(back.Get())) {
-    result.material = back;
-    result.textureIndex = LoadFaceSide(data, face, 0);
-  } else if (result.front || back) {
-    result.material = result.front ? result.front : back;
-  } else if (inherited != nullptr) {
-    inherited->AddRef();
-    result.material = ComPtr<SketchUpMaterial>(inherited);
-    result.textureIndex = inheritedIndex;
-  }
-  return result;
-}
-
-CTavrinMaterial* ReadSkpMaterial(CTavrinSketchUpReaderData& data, SketchUpMaterial* skpMaterial,
-                                 std::int32_t textureIndex) {
-  if (skpMaterial == nullptr) return nullptr;
+// The material for the SketchUp material's name and the texture index, made on first request.
+CTavrinMaterial* ReadSkpMaterialByName(CTavrinSketchUpReaderData& data, SketchUpMaterial* skpMaterial,
+                                       std::int32_t textureIndex) {
   BstrHolder nameText;
   TAVRIN_COM_RAISING(skpMaterial, SketchUpMaterial, GetName, nameText.Receive());
   CTavrinString name = TextOf(nameText);
@@ -113,6 +84,50 @@ CTavrinMaterial* ReadSkpMaterial(CTavrinSketchUpReaderData& data, SketchUpMateri
   }
 
   if (textured) data.textureIndexByMaterial[material] = textureIndex;
+  return material;
+}
+
+}  // namespace
+
+std::int32_t ToSkpTextureIndex(std::int32_t componentIndex) {
+  return componentIndex > 0 ? componentIndex : kNoSkpTexture;
+}
+
+CTavrinSkpFaceMaterial GetSkpFaceMaterial(CTavrinSketchUpReaderData& data, SketchUpFace* face,
+                                          SketchUpMaterial* inherited, std::int32_t inheritedIndex) {
+  CTavrinSkpFaceMaterial result;
+  ComPtr<SketchUpMaterial> back;
+  TAVRIN_COM_RAISING(face, SketchUpFace, GetFrontMaterial, result.front.Receive());
+  TAVRIN_COM_RAISING(face, SketchUpFace, GetBackMaterial, back.Receive());
+
+  if (result.front && HasTexture(result.front.Get())) {
+    result.material = result.front;
+    result.textureIndex = LoadFaceSide(data, face, 1);
+  } else if (back && HasTexture(back.Get())) {
+    result.material = back;
+    result.textureIndex = LoadFaceSide(data, face, 0);
+  } else if (result.front || back) {
+    result.material = result.front ? result.front : back;
+  } else if (inherited != nullptr) {
+    inherited->AddRef();
+    result.material = ComPtr<SketchUpMaterial>(inherited);
+    result.textureIndex = inheritedIndex;
+  }
+  return result;
+}
+
+CTavrinMaterial* ReadSkpMaterial(CTavrinSketchUpReaderData& data, SketchUpMaterial* skpMaterial,
+                                 std::int32_t textureIndex) {
+  if (skpMaterial == nullptr) return nullptr;
+  const std::pair<SketchUpMaterial*, std::int32_t> key(skpMaterial, textureIndex);
+  if (const auto known = data.materialsByObject.find(key); known != data.materialsByObject.end()) {
+    return known->second.material;
+  }
+  CTavrinMaterial* const material = ReadSkpMaterialByName(data, skpMaterial, textureIndex);
+  CTavrinSketchUpReaderData::MaterialOfObject& entry = data.materialsByObject[key];
+  skpMaterial->AddRef();
+  entry.held = ComPtr<SketchUpMaterial>(skpMaterial);
+  entry.material = material;
   return material;
 }
 

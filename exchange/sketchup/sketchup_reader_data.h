@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/sketchup/sketchup_face_mesh.h"
@@ -26,6 +27,14 @@ class CTavrinSketchUpReaderError : public std::runtime_error {
 // any answer of 0 or below into this value.
 inline constexpr std::int32_t kNoSkpTexture = -1;
 
+// A visible face whose mesh waits to be appended to the tables of its 3D object; `front` tells
+// which side's texture coordinates count.
+struct CTavrinSkpPendingFace {
+  CTavrin3DObject* object = nullptr;
+  Platform::Com::ComPtr<Platform::Com::SketchUpMesh> mesh;
+  bool front = true;
+};
+
 struct CTavrinSketchUpReaderData {
   Platform::Com::ComPtr<Platform::Com::SketchUpDocument> document;
   Platform::Com::ComPtr<Platform::Com::SketchUpTextureWriterEx> textureWriter;
@@ -41,16 +50,28 @@ struct CTavrinSketchUpReaderData {
   std::map<CTavrinMaterial*, std::int32_t> textureIndexByMaterial;
   // SketchUp material name -> texture index -> the material made for that pair.
   std::map<CTavrinString, std::map<std::int32_t, CTavrinMaterial*>> materialsByName;
+  // The same answers by SketchUp material object and texture index, so that the faces after the
+  // first of a material ask for no name. The entry holds the object, whose address therefore names
+  // no other material meanwhile.
+  struct MaterialOfObject {
+    Platform::Com::ComPtr<Platform::Com::SketchUpMaterial> held;
+    CTavrinMaterial* material = nullptr;
+  };
+  std::map<std::pair<Platform::Com::SketchUpMaterial*, std::int32_t>, MaterialOfObject> materialsByObject;
   // Set while the first pass (texture loading only) runs.
   bool firstPass = false;
   // Scratch space of the face meshes, reused for every face.
   Detail::CTavrinSkpMeshScratch meshScratch;
+  // The faces of the batch being read (see the entity walk); empty between containers.
+  std::vector<CTavrinSkpPendingFace> pendingFaces;
 
   CTavrinSketchUpReaderData() = default;
   CTavrinSketchUpReaderData(const CTavrinSketchUpReaderData&) = delete;
   CTavrinSketchUpReaderData& operator=(const CTavrinSketchUpReaderData&) = delete;
   // The maps and the folder go first, then the argument, the writer and the document are released.
   ~CTavrinSketchUpReaderData() {
+    pendingFaces.clear();
+    materialsByObject.clear();
     materialsByName.clear();
     textureIndexByMaterial.clear();
     textureWriterArg.Reset();
@@ -59,6 +80,7 @@ struct CTavrinSketchUpReaderData {
   }
 
   void ClearMaterialMaps() {
+    materialsByObject.clear();
     textureIndexByMaterial.clear();
     materialsByName.clear();
   }

@@ -8,6 +8,7 @@
 #include "model/core/archive_base.h"
 #include "model/core/document.h"
 #include "model/core/document_registry.h"
+#include "model/core/entity_pool.h"
 
 namespace Tavrin {
 
@@ -16,6 +17,18 @@ namespace {
 constexpr int kRevisionNameFirst = 10022;
 
 }  // namespace
+
+void* CTavrinEntity::operator new(std::size_t size) { return CTavrinEntityPool::Allocate(size); }
+
+void CTavrinEntity::operator delete(void* memory, std::size_t size) noexcept { CTavrinEntityPool::Release(memory, size); }
+
+void* CTavrinEntity::operator new(std::size_t size, std::align_val_t alignment) {
+  return ::operator new(size, alignment);
+}
+
+void CTavrinEntity::operator delete(void* memory, std::size_t, std::align_val_t alignment) noexcept {
+  ::operator delete(memory, alignment);
+}
 
 CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(&nameStorage_) { id_.holderHidden_ = false; }
 

@@ -2,6 +2,7 @@
 // CTavrinEntity: the base of every object a document holds.
 
 #include <cstddef>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -61,6 +62,13 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // Entities are owned by their document's lists, never by a count: holding one by CTavrinRef or
   // releasing it with ReleaseReference does not compile.
   void AddReference() = delete;
+
+  // Every entity object lives in CTavrinEntityPool rather than in a heap block of its own.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
+  // Over-aligned classes keep the global aligned forms.
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
 
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;

@@ -9,8 +9,8 @@
 namespace Tavrin {
 
 // A set of handle addresses without a heap node per member: almost every entity is cached by its own
-// handle and one or two holders at a time (plus short-lived copies), so the first few members live in
-// the object itself. Past that the members move to an open-addressed table that keeps at most half
+// handle and a few holders at a time (a 3D object: its parent's child entry and the user lists of its
+// geometry, texture coordinates and material), so the first six members live in the object itself. Past that the members move to an open-addressed table that keeps at most half
 // its slots in use and deletes by shifting back (no tombstones), so adding and removing stay O(1) on
 // average however many handles come and go; the table halves when it becomes sparse, so a walk costs
 // in proportion to the members.
@@ -53,7 +53,7 @@ class CTavrinReferrerSet {
   void MoveTo(CTavrinReferrerSet& target) noexcept;
 
  private:
-  static constexpr std::uint32_t kInline = 4;
+  static constexpr std::uint32_t kInline = 6;
   static constexpr std::uint32_t kMinTable = 16;
 
   std::uint32_t Home(const CTavrinID* handle) const;

@@ -1,6 +1,8 @@
 #include "model/scene/normal_orientation.h"
 
-#include <map>
+#include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "model/core/entity.h"
 #include "model/geometry/geometry.h"
@@ -11,11 +13,19 @@ namespace Tavrin {
 
 namespace {
 
-// The objects that use one normals table, by how their normals lie against their faces.
+// One 3D object with the normals table its geometry uses and how its normals lie against its faces.
+struct NormalsUse {
+  CTavrinVerticiesNormalsTable* table;
+  CTavrin3DObject* object;
+  bool inverted;
+};
+
+// The objects that use one normals table, by how their normals lie against their faces; each list
+// in handle order without repeats.
 struct NormalsGroup {
   CTavrinVerticiesNormalsTable* table = nullptr;
-  CTavrinEntitySet inverted;
-  CTavrinEntitySet agreeing;
+  std::vector<CTavrin3DObject*> inverted;
+  std::vector<CTavrin3DObject*> agreeing;
 };
 
 // Gives the inverted objects' geometries a negated copy of the group's table; their other users
@@ -23,22 +33,25 @@ struct NormalsGroup {
 CTavrinVerticiesNormalsTable* SplitGroup(const NormalsGroup& group) {
   CTavrinVerticiesNormalsTable* old = group.table;
   CTavrinVerticiesNormalsTable* negated = CTavrinVerticiesNormalsTable::Create(old->GetID().GetDocument());
+  negated->Reserve(old->GetSize());
   for (unsigned i = 0; i < old->GetSize(); ++i) {
     const CTavrin3DVertex& v = old->GetVertex(i);
     negated->AddVertex(v.X(), v.Y(), v.Z());
   }
   negated->Negate();
 
-  CTavrinEntitySet geometries;
-  for (CTavrinEntity* object : group.inverted) {
-    if (CTavrinGeometry* geometry = static_cast<CTavrin3DObject*>(object)->GetGeometry()) geometries.insert(geometry);
+  const CTavrinEntityHandleOrder order;
+  std::vector<CTavrinGeometry*> geometries;
+  for (CTavrin3DObject* object : group.inverted) {
+    if (CTavrinGeometry* geometry = object->GetGeometry()) geometries.push_back(geometry);
   }
-  for (CTavrinEntity* entity : geometries) {
-    auto* geometry = static_cast<CTavrinGeometry*>(entity);
+  std::sort(geometries.begin(), geometries.end(), order);
+  geometries.erase(std::unique(geometries.begin(), geometries.end()), geometries.end());
+  for (CTavrinGeometry* geometry : geometries) {
     geometry->SetNormalsTable(negated);
     CTavrinGeometry* keeper = nullptr;
     for (CTavrin3DObject* user : geometry->GetUserObjects()) {
-      if (!user || group.inverted.count(user) != 0) continue;
+      if (!user || std::binary_search(group.inverted.begin(), group.inverted.end(), user, order)) continue;
       if (!keeper) {
         keeper = CTavrinGeometry::Create(geometry->GetID().GetDocument());
         keeper->SetVerticesTable(geometry->GetVerticesTable());
@@ -61,21 +74,39 @@ std::vector<CTavrinVerticiesNormalsTable*> OrientNormalsToPolygons(const std::ve
     if (root->GetType() == EntityType::k3DObject) objects.push_back(static_cast<CTavrin3DObject*>(root));
   }
 
-  // Groups by the normals table's handle, so that they are handled in the same order in every run.
-  std::map<CTavrinID, NormalsGroup> groups;
+  // The normals are computed in object order (a computation may make a table); the uses are then
+  // sorted by the table's handle and the object's, so that the groups are handled in the same order
+  // in every run.
+  std::vector<NormalsUse> uses;
+  uses.reserve(objects.size());
   for (CTavrin3DObject* object : objects) {
     CTavrinGeometry* geometry = object->GetGeometry();
     if (!geometry) continue;
     geometry->ComputeVertexNormals(false);
     CTavrinVerticiesNormalsTable* table = geometry->GetNormalsTable();
     if (!table) continue;
-    NormalsGroup& group = groups[table->GetID()];
-    group.table = table;
-    (object->HasInvertedNormals() ? group.inverted : group.agreeing).insert(object);
+    uses.push_back({table, object, object->HasInvertedNormals()});
   }
+  const CTavrinEntityHandleOrder order;
+  std::sort(uses.begin(), uses.end(), [&](const NormalsUse& a, const NormalsUse& b) {
+    if (a.table != b.table) return order(a.table, b.table);
+    return order(a.object, b.object);
+  });
+  uses.erase(std::unique(uses.begin(), uses.end(),
+                         [](const NormalsUse& a, const NormalsUse& b) { return a.object == b.object; }),
+             uses.end());
 
   std::vector<CTavrinVerticiesNormalsTable*> changed;
-  for (const auto& [handle, group] : groups) {
+  NormalsGroup group;
+  for (std::size_t first = 0; first < uses.size();) {
+    group.table = uses[first].table;
+    group.inverted.clear();
+    group.agreeing.clear();
+    std::size_t next = first;
+    for (; next < uses.size() && uses[next].table == group.table; ++next) {
+      (uses[next].inverted ? group.inverted : group.agreeing).push_back(uses[next].object);
+    }
+    first = next;
     if (group.inverted.empty()) continue;
     if (group.agreeing.empty()) {
       group.table->Negate();

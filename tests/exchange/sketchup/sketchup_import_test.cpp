@@ -217,6 +217,42 @@ TEST_F(SketchUpWalk, GroupsAndInstancesBecomeTransformNodesOverObjectsPerMateria
   EXPECT_EQ(last.Z(), 2.0);
 }
 
+// A container of many faces of two materials, interleaved: each object gets every face of its
+// material in order, its polygons numbered after the faces before them and one coordinate pair per
+// vertex, however the walk spreads the faces over its reads.
+TEST_F(SketchUpWalk, ManyInterleavedFacesKeepTheirOrderAndNumbering) {
+  constexpr int kFaces = 1001;
+  std::string faces;
+  for (int i = 0; i < kFaces; ++i) {
+    const std::string z = std::to_string(i);
+    if (i > 0) faces += ",";
+    faces += std::string("{") + (i % 2 == 0 ? "\"front\": \"Red\", " : "") + "\"points\": [[0,0," + z + "], [1,0," + z +
+             "], [0,1," + z + "]], \"polygons\": [[1,2,3]]}";
+  }
+  CTavrinDocument* document = Import(R"({"materials": [{"name": "Red", "color": [255, 0, 0]}], "entities": {"faces": [)" +
+                                     faces + "]}}");
+  ASSERT_NE(document, nullptr) << ErrorLog();
+  const std::vector<CTavrin3DObject*> objects = ObjectsOf(document);
+  ASSERT_EQ(objects.size(), 2u);
+  for (int parity = 0; parity < 2; ++parity) {
+    SCOPED_TRACE(parity == 0 ? "red" : "unpainted");
+    CTavrin3DObject* object = objects[static_cast<std::size_t>(parity)];
+    EXPECT_EQ(NameOf(object->GetMaterial()), parity == 0 ? "Red" : "(none)");
+    const unsigned count = (kFaces + 1 - parity) / 2;
+    CTavrinGeometry* geometry = object->GetGeometry();
+    ASSERT_EQ(geometry->GetVerticesTable()->GetSize(), 3 * count);
+    EXPECT_EQ(geometry->GetNormalsTable()->GetSize(), 3 * count);
+    EXPECT_EQ(object->GetTextureCoordinatesTable()->GetSize(), 3 * count);
+    const CTavrinPolygonsTable* polygons = geometry->GetPolygonsTable();
+    ASSERT_EQ(polygons->GetSize(), count);
+    for (unsigned k = 0; k < count; ++k) {
+      const int first = static_cast<int>(3 * k);
+      ASSERT_THAT(PolygonOf(polygons, k), ElementsAre(first, first + 1, first + 2)) << k;
+      ASSERT_EQ(geometry->GetVerticesTable()->GetVertex(3 * k).Z(), static_cast<double>(2 * k + parity)) << k;
+    }
+  }
+}
+
 TEST_F(SketchUpWalk, AnUntexturedGroupMaterialPassesTheTextureIndexFromFurtherUp) {
   WriteImage("image.png");
   CTavrinDocument* document = Import(R"({

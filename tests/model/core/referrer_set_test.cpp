@@ -58,7 +58,7 @@ TEST_P(ReferrerSetAgainstSet, KeepsTheSameMembers) {
   ASSERT_EQ(Members(set), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolSizes, ReferrerSetAgainstSet, ::testing::Values(3, 6, 40, 3000));
+INSTANTIATE_TEST_SUITE_P(PoolSizes, ReferrerSetAgainstSet, ::testing::Values(3, 6, 7, 40, 3000));
 
 TEST(ReferrerSet, GrowsToManyMembersAndEmptiesAgain) {
   std::vector<CTavrinID> pool(100000);

@@ -1,0 +1,93 @@
+#include "model/core/entity_pool.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <array>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace Tavrin {
+
+namespace {
+
+static_assert(CTavrinEntityPool::kGranularity % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0,
+              "every slot must start on the default new alignment");
+static_assert(CTavrinEntityPool::kChunkBytes >= CTavrinEntityPool::kLargestPooled);
+
+constexpr std::size_t kClasses = CTavrinEntityPool::kLargestPooled / CTavrinEntityPool::kGranularity;
+
+// The slots of one rounded size: those given back, then the untouched rest of the newest chunk.
+struct SizeClass {
+  std::vector<void*> free;
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
+struct PoolState {
+  std::mutex lock;
+  std::array<SizeClass, kClasses> classes;
+  // Every chunk, so that they stay reachable for leak checkers.
+  std::vector<void*> chunks;
+};
+
+// Never destroyed: entities of documents that live until the process ends may be destroyed after
+// static destructors have run.
+PoolState& State() {
+  static PoolState* state = new PoolState;
+  return *state;
+}
+
+std::size_t ClassOf(std::size_t size) {
+  return (size + CTavrinEntityPool::kGranularity - 1) / CTavrinEntityPool::kGranularity - 1;
+}
+
+}  // namespace
+
+void* CTavrinEntityPool::Allocate(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size > kLargestPooled) return ::operator new(size);
+  const std::size_t slotBytes = (ClassOf(size) + 1) * kGranularity;
+  PoolState& state = State();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  SizeClass& sizeClass = state.classes[ClassOf(size)];
+  void* slot = nullptr;
+  if (!sizeClass.free.empty()) {
+    slot = sizeClass.free.back();
+    sizeClass.free.pop_back();
+  } else {
+    if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < slotBytes) {
+      // Room for the chunk's entry first, so that a failure loses no chunk.
+      state.chunks.reserve(state.chunks.size() + 1);
+      auto* chunk = static_cast<char*>(::operator new(kChunkBytes));
+      state.chunks.push_back(chunk);
+      ASAN_POISON_MEMORY_REGION(chunk, kChunkBytes);
+      sizeClass.next = chunk;
+      sizeClass.end = chunk + kChunkBytes / slotBytes * slotBytes;
+    }
+    slot = sizeClass.next;
+    sizeClass.next += slotBytes;
+  }
+  ASAN_UNPOISON_MEMORY_REGION(slot, size);
+  return slot;
+}
+
+void CTavrinEntityPool::Release(void* memory, std::size_t size) noexcept {
+  if (!memory) return;
+  if (size == 0) size = 1;
+  if (size > kLargestPooled) {
+    ::operator delete(memory);
+    return;
+  }
+  PoolState& state = State();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  SizeClass& sizeClass = state.classes[ClassOf(size)];
+  try {
+    sizeClass.free.push_back(memory);
+  } catch (const std::bad_alloc&) {
+    // The slot is lost to reuse but stays in its chunk; nothing else is harmed.
+  }
+  ASAN_POISON_MEMORY_REGION(memory, (ClassOf(size) + 1) * kGranularity);
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,102 @@
+#include "model/core/entity_pool.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "model/core/document.h"
+#include "model/geometry/geometry.h"
+#include "model/scene/object_3d.h"
+
+namespace Tavrin {
+namespace {
+
+using Pool = CTavrinEntityPool;
+
+// Live blocks of many sizes (pooled and not) are aligned, never overlap and keep what was written
+// into them while others come and go.
+TEST(EntityPool, LiveBlocksAreAlignedAndKeepTheirBytes) {
+  std::vector<std::pair<unsigned char*, std::size_t>> live;
+  const auto check = [&](std::size_t k) {
+    const auto [block, size] = live[k];
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(k + i)) << k;
+  };
+  for (std::size_t k = 0; k < 3000; ++k) {
+    const std::size_t size = 1 + (k * 37) % (Pool::kLargestPooled + 300);
+    auto* block = static_cast<unsigned char*>(Pool::Allocate(size));
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+    for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(live.size() + i);
+    live.emplace_back(block, size);
+    if (k % 3 == 2) {
+      // Give back an older block; the last one takes its place in the list.
+      const std::size_t gone = (k * 7) % live.size();
+      check(gone);
+      Pool::Release(live[gone].first, live[gone].second);
+      live[gone] = live.back();
+      live.pop_back();
+      // The moved block's pattern was written for its old position: rewrite it for the new one.
+      if (gone < live.size()) {
+        for (std::size_t i = 0; i < live[gone].second; ++i) live[gone].first[i] = static_cast<unsigned char>(gone + i);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < live.size(); ++k) check(k);
+  for (const auto& [block, size] : live) Pool::Release(block, size);
+}
+
+// A slot given back serves the next request of the same rounded size; a size of another class does
+// not take it.
+TEST(EntityPool, GivenBackSlotsAreReusedBySize) {
+  void* first = Pool::Allocate(264);
+  Pool::Release(first, 264);
+  void* other = Pool::Allocate(264 + Pool::kGranularity);
+  void* again = Pool::Allocate(260);  // the same rounded size as 264
+  EXPECT_EQ(again, first);
+  EXPECT_NE(other, first);
+  Pool::Release(again, 260);
+  Pool::Release(other, 264 + Pool::kGranularity);
+  Pool::Release(nullptr, 264);  // nothing
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A destroyed entity's memory stays poisoned, so that a stale pointer is reported.
+TEST(EntityPool, GivenBackMemoryIsPoisonedUnderAddressSanitizer) {
+  auto* block = static_cast<char*>(Pool::Allocate(100));
+  EXPECT_FALSE(__asan_address_is_poisoned(block));
+  EXPECT_FALSE(__asan_address_is_poisoned(block + 99));
+  EXPECT_TRUE(__asan_address_is_poisoned(block + 100));  // the rounding tail
+  Pool::Release(block, 100);
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+}
+#endif
+
+// Entities made in a document and destroyed by clearing it give their memory back to the pool: a
+// second round of the same entities fits in the slots of the first.
+TEST(EntityPool, ClearedEntitiesServeTheNextOnes) {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  for (int i = 0; i < 50; ++i) CTavrin3DObject::Create(document)->SetGeometry(CTavrinGeometry::Create(document));
+  // Every entity the clear destroys, prototypes included: a class of the same rounded size shares
+  // their slots.
+  std::vector<const void*> first;
+  for (int bit = 0; bit < EntityType::kCount; ++bit) {
+    const int type = 1 << bit;
+    for (unsigned i = 0; i < document->GetEntityCount(type); ++i) first.push_back(document->GetEntityOfType(type, i));
+  }
+  document->ClearDocument();
+  std::sort(first.begin(), first.end());
+  for (int i = 0; i < 50; ++i) {
+    const void* object = CTavrin3DObject::Create(document);
+    const void* geometry = CTavrinGeometry::Create(document);
+    EXPECT_TRUE(std::binary_search(first.begin(), first.end(), object));
+    EXPECT_TRUE(std::binary_search(first.begin(), first.end(), geometry));
+  }
+  document->ClearDocument();
+}
+
+}  // namespace
+}  // namespace Tavrin
