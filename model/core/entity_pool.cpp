@@ -2,6 +2,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
@@ -58,7 +59,7 @@ void* CTavrinEntityPool::Allocate(std::size_t size) {
   } else {
     if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < slotBytes) {
       // Room for the chunk's entry first, so that a failure loses no chunk.
-      state.chunks.reserve(state.chunks.size() + 1);
+      if (state.chunks.size() == state.chunks.capacity()) state.chunks.reserve(std::max<std::size_t>(64, 2 * state.chunks.size()));
       auto* chunk = static_cast<char*>(::operator new(kChunkBytes));
       state.chunks.push_back(chunk);
       ASAN_POISON_MEMORY_REGION(chunk, kChunkBytes);
