@@ -52,7 +52,7 @@ struct HugePageAllocator {
   }
   void deallocate(T* block, std::size_t count) noexcept {
     if (!IsLarge(count)) return std::allocator<T>().deallocate(block, count);
-    ::operator delete(block, count * sizeof(T), std::align_val_t{kHugePageBytes});
+    ::operator delete(block, std::align_val_t{kHugePageBytes});
   }
 
   template <class U>

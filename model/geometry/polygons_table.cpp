@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include "model/geometry/3d_vertex.h"
 #include "model/core/archive_base.h"
@@ -12,12 +13,17 @@
 namespace Tavrin {
 
 void CTavrinPolygonIndices::Reserve(std::uint32_t capacity) {
-  if (capacity <= capacity_) return;
-  const std::uint32_t grown = std::max(capacity, capacity_ * 2);
-  auto storage = std::make_unique<int[]>(grown);
-  std::memcpy(storage.get(), Data(), size_ * sizeof(int));
-  heap_ = std::move(storage);
-  capacity_ = grown;
+  const std::uint32_t current = Capacity();
+  if (capacity <= current) return;
+  // The size field has 31 bits.
+  if (capacity > 0x7fffffffu) throw std::length_error("a polygon of more than 2^31 - 1 corners");
+  const std::uint32_t grown = std::max(capacity, std::min<std::uint32_t>(current * 2, 0x7fffffffu));
+  int* block = new int[grown];
+  std::memcpy(block, Data(), size_ * sizeof(int));
+  if (onHeap_) delete[] heap_.block;
+  heap_.block = block;
+  heap_.capacity = grown;
+  onHeap_ = 1;
 }
 
 void CTavrinPolygonIndices::Assign(const int* values, int n) {

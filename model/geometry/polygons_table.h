@@ -12,19 +12,23 @@
 namespace Tavrin {
 
 // The vertex positions of one polygon: up to four entries inline, more on the heap, so that the
-// millions of triangles and quadrilaterals of a model cost no allocation of their own.
+// millions of triangles and quadrilaterals of a model cost no allocation of their own. The heap
+// block's address and capacity share the room of the inline entries (24 bytes in all).
 class CTavrinPolygonIndices {
  public:
   CTavrinPolygonIndices() = default;
-  CTavrinPolygonIndices(const CTavrinPolygonIndices& other) { Assign(other.Data(), other.size_); }
+  CTavrinPolygonIndices(const CTavrinPolygonIndices& other) { Assign(other.Data(), other.Size()); }
   CTavrinPolygonIndices& operator=(const CTavrinPolygonIndices& other) {
-    if (this != &other) Assign(other.Data(), other.size_);
+    if (this != &other) Assign(other.Data(), other.Size());
     return *this;
+  }
+  ~CTavrinPolygonIndices() {
+    if (onHeap_) delete[] heap_.block;
   }
 
   int Size() const { return static_cast<int>(size_); }
-  const int* Data() const { return heap_ ? heap_.get() : inline_; }
-  int* Data() { return heap_ ? heap_.get() : inline_; }
+  const int* Data() const { return onHeap_ ? heap_.block : inline_; }
+  int* Data() { return onHeap_ ? heap_.block : inline_; }
   int operator[](int k) const { return Data()[k]; }
   int& operator[](int k) { return Data()[k]; }
   const int* begin() const { return Data(); }
@@ -37,13 +41,22 @@ class CTavrinPolygonIndices {
   void Append(int value);
 
  private:
+  static constexpr std::uint32_t kInline = 4;
+
+  std::uint32_t Capacity() const { return onHeap_ ? heap_.capacity : kInline; }
   void Reserve(std::uint32_t capacity);
 
-  static constexpr std::uint32_t kInline = 4;
-  int inline_[kInline] = {0, 0, 0, 0};
-  std::unique_ptr<int[]> heap_;
-  std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kInline;
+  struct HeapBlock {
+    int* block;
+    std::uint32_t capacity;
+  };
+  // inline_ while onHeap_ is 0, heap_ once the entries have moved to a block of their own.
+  union {
+    int inline_[kInline] = {0, 0, 0, 0};
+    HeapBlock heap_;
+  };
+  std::uint32_t size_ : 31 = 0;
+  std::uint32_t onHeap_ : 1 = 0;
 };
 
 // A polygon's vertex positions (0-based) with a flag and two attributes that the system only

@@ -58,6 +58,35 @@ TEST(PolygonsTable, AddOperationsAndTheirInvariants) {
   EXPECT_EQ(Entries(table->GetPolygon(1u)), (std::vector<int>{10, 11, 12, 13, 14}));
 }
 
+// The entries move from the inline slots to a heap block past four; copies, assignments, shrinking
+// and growing again must keep every entry whichever storage each side uses.
+TEST(PolygonIndices, KeepTheirEntriesAcrossInlineAndHeapStorage) {
+  CTavrinPolygonIndices grown;
+  std::vector<int> expected;
+  for (int k = 0; k < 100; ++k) {
+    grown.Append(k * 3 - 50);
+    expected.push_back(k * 3 - 50);
+    ASSERT_EQ(std::vector<int>(grown.begin(), grown.end()), expected) << k;
+  }
+
+  const CTavrinPolygonIndices copy(grown);
+  EXPECT_EQ(std::vector<int>(copy.begin(), copy.end()), expected);
+  CTavrinPolygonIndices small;
+  small.Assign(expected.data(), 2);
+  CTavrinPolygonIndices assigned(small);
+  assigned = grown;
+  EXPECT_EQ(std::vector<int>(assigned.begin(), assigned.end()), expected);
+  assigned = small;
+  EXPECT_EQ(std::vector<int>(assigned.begin(), assigned.end()), (std::vector<int>{-50, -47}));
+
+  grown.Resize(3);
+  grown.Resize(6);
+  EXPECT_EQ(std::vector<int>(grown.begin(), grown.end()), (std::vector<int>{-50, -47, -44, 0, 0, 0}));
+  grown.Assign(nullptr, 0);
+  EXPECT_EQ(grown.Size(), 0);
+  EXPECT_EQ(std::vector<int>(copy.begin(), copy.end()), expected);
+}
+
 TEST(PolygonsTable, SetTriangleCopiesThreeEntriesOfAtMostATriangle) {
   CTavrinPolygonsTable table;
   table.AddTriangle(1, 2, 3, false, 0, 0);
