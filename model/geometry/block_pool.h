@@ -19,10 +19,10 @@ namespace Tavrin {
 // Behavior and limitations:
 // - An element keeps its address until it is removed or the pool is cleared or destroyed: the tables
 //   hand out pointers and references to their elements.
-// - Every new block doubles the capacity, so n appends cost about log2(n) allocations and the unused
-//   tail is below half of the capacity. The first block holds at least kSmallestFirstBlock elements;
-//   a Reserve on an empty pool sizes it to the next power of two of the count reserved, so a table
-//   filled to a known size takes one block.
+// - The first block holds at least kSmallestFirstBlock elements; a Reserve on an empty pool sizes it
+//   to exactly the count reserved, so a table filled to a known size takes one block and no slack.
+//   Every later block about doubles the capacity, so n appends cost about log2(n) allocations and
+//   the unused tail is below half of the capacity.
 // - RemoveLast keeps the blocks; Clear frees them.
 // - A block of kLargeBlockBytes or more starts on a 2 MiB boundary and asks for huge pages: filling
 //   a million-triangle table then takes a few hundred page faults instead of tens of thousands.
@@ -72,11 +72,14 @@ class CTavrinBlockPool {
   void Clear() {
     for (std::size_t i = 0; i < size_; ++i) Slot(i)->~T();
     size_ = 0;
-    if (first_) Allocator().deallocate(first_, std::size_t{1} << shift_);
-    for (std::size_t k = 0; k < more_.size(); ++k) Allocator().deallocate(more_[k], std::size_t{1} << (shift_ + k));
+    if (first_) Allocator().deallocate(first_, firstCapacity_);
+    for (std::size_t j = 0; j < blockCount_; ++j) Allocator().deallocate(Block(j), std::size_t{1} << (shift_ + j));
     first_ = nullptr;
+    second_ = nullptr;
+    blockCount_ = 0;
     std::vector<T*>().swap(more_);
     capacity_ = 0;
+    firstCapacity_ = 0;
     shift_ = 0;
   }
 
@@ -89,34 +92,51 @@ class CTavrinBlockPool {
 
   static T* AllocateBlock(std::size_t count) { return Allocator().allocate(count); }
 
-  // The first block holds 2^shift_ elements, block k >= 1 (more_[k - 1]) holds 2^(shift_ + k - 1),
-  // so block k starts at 2^(shift_ + k - 1) and an element's block is the bit width of its index
-  // shifted right by shift_.
+  // The first block holds firstCapacity_ (F) elements. Later block j (second_, then more_) holds
+  // 2^(shift_ + j), where 2^shift_ is the largest power of two not above F, so it starts at
+  // F + 2^shift_ * (2^j - 1): past the first block, an element's block is one less than the bit width
+  // of (rest >> shift_) + 1.
   T* Slot(std::size_t index) const {
-    const std::size_t high = index >> shift_;
-    if (high == 0) return first_ + index;
-    const auto k = static_cast<std::size_t>(std::bit_width(high));
-    return more_[k - 1] + (index - (std::size_t{1} << (shift_ + k - 1)));
+    if (index < firstCapacity_) return first_ + index;
+    const std::size_t rest = index - firstCapacity_;
+    const auto j = static_cast<std::size_t>(std::bit_width((rest >> shift_) + 1)) - 1;
+    return Block(j) + (rest - (((std::size_t{1} << j) - 1) << shift_));
   }
+  // Most tables that outgrow their first block do so once (the split quadrilaterals of a table filled
+  // to its known size), so the second block's address is kept inline and costs no list of blocks.
+  T* Block(std::size_t j) const { return j == 0 ? second_ : more_[j - 1]; }
 
   void Grow(std::size_t count) {
     if (!first_) {
-      shift_ = static_cast<unsigned>(std::bit_width(std::max(count, kSmallestFirstBlock) - 1));
-      first_ = AllocateBlock(std::size_t{1} << shift_);
-      capacity_ = std::size_t{1} << shift_;
+      const std::size_t first = std::max(count, kSmallestFirstBlock);
+      first_ = AllocateBlock(first);
+      firstCapacity_ = first;
+      capacity_ = first;
+      shift_ = static_cast<unsigned>(std::bit_width(first)) - 1;
     }
     while (capacity_ < count) {
-      // Room for the pointer first, so that a failure loses no block.
-      if (more_.size() == more_.capacity()) more_.reserve(std::max<std::size_t>(8, 2 * more_.size()));
-      more_.push_back(AllocateBlock(capacity_));
-      capacity_ *= 2;
+      const std::size_t block = std::size_t{1} << (shift_ + blockCount_);
+      if (blockCount_ == 0) {
+        second_ = AllocateBlock(block);
+      } else {
+        // Room for the pointer first, so that a failure loses no block.
+        if (more_.size() == more_.capacity()) more_.reserve(std::max<std::size_t>(8, 2 * more_.size()));
+        more_.push_back(AllocateBlock(block));
+      }
+      ++blockCount_;
+      capacity_ += block;
     }
   }
 
   T* first_ = nullptr;
+  T* second_ = nullptr;
+  // The blocks after the second.
   std::vector<T*> more_;
+  // The blocks after the first.
+  std::size_t blockCount_ = 0;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t firstCapacity_ = 0;
   unsigned shift_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // CTavrinPolygonsTable and its CTavrinPolygon: a geometry's faces as positions in its vertices table.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -126,8 +128,10 @@ class CTavrinPolygonsTable : public CTavrinEntity {
   void SplitQuads();
   bool AreQuadsSplit() const { return quadsSplit_; }
 
-  // Makes room for `count` polygons in all; for producers that know how many they will append.
-  void Reserve(unsigned count) { polygons_.Reserve(count); }
+  // Makes room for `count` polygons in all; for producers that know how many they will append. The
+  // room is rounded up to a power of two: SplitQuads later appends a triangle per quadrilateral, and
+  // the spare room takes them without a block of their own.
+  void Reserve(unsigned count) { polygons_.Reserve(std::bit_ceil(std::size_t{count})); }
 
  private:
   CTavrinBlockPool<CTavrinPolygon> polygons_;

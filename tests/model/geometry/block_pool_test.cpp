@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(BlockPool, BlockPoolTest,
                          ::testing::Values(PoolCase{"Empty", 0, 0}, PoolCase{"WithinTheFirstBlock", 0, 3},
                                            PoolCase{"ManyBlocks", 0, 5000}, PoolCase{"ReservedExactly", 1000, 1000},
                                            PoolCase{"ReservedThenOutgrown", 3, 777},
+                                           PoolCase{"ReservedThenOutgrownByOne", 1000, 1001},
                                            PoolCase{"ReservedMoreThanUsed", 4096, 10}),
                          Testing::CaseName{});
 
@@ -68,6 +69,7 @@ TEST(BlockPool, ClearDestroysEveryElementAndTheBlocksStartAfresh) {
   EXPECT_EQ(pool.Size(), 0u);
   EXPECT_EQ(pool.Capacity(), 0u);
   pool.Reserve(50);
+  EXPECT_EQ(pool.Capacity(), 50u);  // a known size takes no slack
   for (std::size_t i = 0; i < 60; ++i) pool.Emplace(i + 1);
   EXPECT_EQ(pool[59].value, 60u);
   pool.RemoveLast();
