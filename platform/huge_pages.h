@@ -16,21 +16,20 @@
 namespace Tavrin::Platform {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-// Smaller ranges hold no aligned huge page.
-inline constexpr std::size_t kHugePageAdviceBytes = kHugePageBytes;
 
 // Asks for huge pages over the 2 MiB-aligned part of [data, data + bytes), when there is one. The
-// huge pages lie inside the range, so the advice takes no memory that the range does not. Only advice: a kernel that declines keeps small pages, and nothing is
-// reported. It pays only for memory that has not been touched yet, so call it before filling.
+// huge pages lie inside the range, so the advice takes no memory that the range does not. Only
+// advice: a kernel that declines keeps small pages, and nothing is reported. It pays only for memory
+// that has not been touched yet, so call it before filling.
 inline void AdviseHugePages(const void* data, std::size_t bytes) {
-  if (data == nullptr || bytes < kHugePageAdviceBytes) return;
+  if (data == nullptr || bytes < kHugePageBytes) return;
   const auto first = reinterpret_cast<std::uintptr_t>(data);
   const auto from = (first + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
   const auto to = (first + bytes) / kHugePageBytes * kHugePageBytes;
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// A std allocator whose large blocks (kHugePageAdviceBytes and more) start on a 2 MiB boundary and
+// A std allocator whose large blocks (kHugePageBytes and more) start on a 2 MiB boundary and
 // are advised to use huge pages from their first byte; smaller ones come from the plain heap. The
 // alignment costs address space only: the skipped head of a block is never touched.
 template <class T>
@@ -41,7 +40,7 @@ struct HugePageAllocator {
   template <class U>
   HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
 
-  static bool IsLarge(std::size_t count) { return count >= (kHugePageAdviceBytes + sizeof(T) - 1) / sizeof(T); }
+  static bool IsLarge(std::size_t count) { return count >= (kHugePageBytes + sizeof(T) - 1) / sizeof(T); }
 
   T* allocate(std::size_t count) {
     if (!IsLarge(count)) return std::allocator<T>().allocate(count);

@@ -10,10 +10,11 @@ namespace Tavrin {
 
 // A set of handle addresses without a heap node per member: almost every entity is cached by its own
 // handle and a few holders at a time (a 3D object: its parent's child entry and the user lists of its
-// geometry, texture coordinates and material), so the first six members live in the object itself. Past that the members move to an open-addressed table that keeps at most half
-// its slots in use and deletes by shifting back (no tombstones), so adding and removing stay O(1) on
-// average however many handles come and go; the table halves when it becomes sparse, so a walk costs
-// in proportion to the members.
+// geometry, texture coordinates and material), so the first six members live in the object itself.
+// Past that the members move to an open-addressed table that keeps at most half its slots in use
+// and deletes by shifting back (no tombstones), so adding and removing stay O(1) on average however
+// many handles come and go; the table halves when it becomes sparse, so a walk costs in proportion
+// to the members.
 //
 // Behavior and limitations:
 // - Insert of a member already present changes nothing; Erase of an absent one changes nothing.

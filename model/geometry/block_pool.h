@@ -6,7 +6,6 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -73,10 +72,9 @@ class CTavrinBlockPool {
     for (std::size_t i = 0; i < size_; ++i) Slot(i)->~T();
     size_ = 0;
     if (first_) Allocator().deallocate(first_, firstCapacity_);
-    for (std::size_t j = 0; j < blockCount_; ++j) Allocator().deallocate(Block(j), std::size_t{1} << (shift_ + j));
+    for (std::size_t j = 0; j < BlockCount(); ++j) Allocator().deallocate(Block(j), std::size_t{1} << (shift_ + j));
     first_ = nullptr;
     second_ = nullptr;
-    blockCount_ = 0;
     std::vector<T*>().swap(more_);
     capacity_ = 0;
     firstCapacity_ = 0;
@@ -84,7 +82,7 @@ class CTavrinBlockPool {
   }
 
   static constexpr std::size_t kSmallestFirstBlock = 4;
-  static constexpr std::size_t kLargeBlockBytes = Platform::kHugePageAdviceBytes;
+  static constexpr std::size_t kLargeBlockBytes = Platform::kHugePageBytes;
 
  private:
   // Large blocks lie on huge pages (Platform::HugePageAllocator).
@@ -105,6 +103,8 @@ class CTavrinBlockPool {
   // Most tables that outgrow their first block do so once (the split quadrilaterals of a table filled
   // to its known size), so the second block's address is kept inline and costs no list of blocks.
   T* Block(std::size_t j) const { return j == 0 ? second_ : more_[j - 1]; }
+  // The blocks after the first.
+  std::size_t BlockCount() const { return second_ ? 1 + more_.size() : 0; }
 
   void Grow(std::size_t count) {
     if (!first_) {
@@ -115,15 +115,14 @@ class CTavrinBlockPool {
       shift_ = static_cast<unsigned>(std::bit_width(first)) - 1;
     }
     while (capacity_ < count) {
-      const std::size_t block = std::size_t{1} << (shift_ + blockCount_);
-      if (blockCount_ == 0) {
+      const std::size_t block = std::size_t{1} << (shift_ + BlockCount());
+      if (!second_) {
         second_ = AllocateBlock(block);
       } else {
         // Room for the pointer first, so that a failure loses no block.
         if (more_.size() == more_.capacity()) more_.reserve(std::max<std::size_t>(8, 2 * more_.size()));
         more_.push_back(AllocateBlock(block));
       }
-      ++blockCount_;
       capacity_ += block;
     }
   }
@@ -132,8 +131,6 @@ class CTavrinBlockPool {
   T* second_ = nullptr;
   // The blocks after the second.
   std::vector<T*> more_;
-  // The blocks after the first.
-  std::size_t blockCount_ = 0;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t firstCapacity_ = 0;

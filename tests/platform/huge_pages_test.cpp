@@ -20,7 +20,7 @@ TEST(HugePageVector, KeepsValuesAcrossTheLargeBlockSizeAndAlignsLargeStorage) {
   bool sawLargeStorage = false;
   for (std::size_t i = 0; i < count; ++i) {
     values.push_back(static_cast<std::uint32_t>(i * 7));
-    if (values.capacity() * sizeof(std::uint32_t) >= kHugePageAdviceBytes) {
+    if (values.capacity() * sizeof(std::uint32_t) >= kHugePageBytes) {
       ASSERT_TRUE(OnHugePageBoundary(values.data())) << values.capacity();
       sawLargeStorage = true;
     }
@@ -38,7 +38,7 @@ TEST(HugePageVector, KeepsValuesAcrossTheLargeBlockSizeAndAlignsLargeStorage) {
 TEST(ReserveOnHugePages, MovesTheElementsOverAndLeavesEnoughRoomAlone) {
   std::vector<std::unique_ptr<int>> values;
   for (int i = 0; i < 5; ++i) values.push_back(std::make_unique<int>(i));
-  const std::size_t large = kHugePageAdviceBytes / sizeof(std::unique_ptr<int>) + 1;
+  const std::size_t large = kHugePageBytes / sizeof(std::unique_ptr<int>) + 1;
   ReserveOnHugePages(values, large);
   ASSERT_EQ(values.size(), 5u);
   EXPECT_GE(values.capacity(), large);
