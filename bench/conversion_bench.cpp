@@ -109,9 +109,13 @@ int RunRoad(const std::string& folder) {
   const CTavrin3DVertex centre = ExportCentre(*document);
   CTavrinTransform* root = CTavrinTransform::Create(document);
   root->SetMatrix(CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z()));
-  CTavrinObjWriter objWriter;
-  objWriter.SetWriteGroups(true);
-  if (!objWriter.Write(document, objPath, root, 0)) return 3;
+  // As in the converter's export, the writer (and with it its output buffers) is gone once the OBJ
+  // file is written.
+  {
+    CTavrinObjWriter objWriter;
+    objWriter.SetWriteGroups(true);
+    if (!objWriter.Write(document, objPath, root, 0)) return 3;
+  }
   endStage();
 
   CTavrinDocument* reloaded = CTavrinObjReader().Read(objPath);
