@@ -1,7 +1,7 @@
 #include "platform/fbx/exporter.h"
 
 
-#include "platform/fbx/assimp_output.h"
+#include "platform/fbx/assimp_writers_loader.h"
 #include "platform/fbx/binary_writer.h"
 #include "platform/fbx/file_records.h"
 #include "platform/fbx/scene_content.h"

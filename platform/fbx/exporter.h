@@ -16,7 +16,9 @@ class Scene;
 //
 // Behavior and limitations:
 // - FBX binary 7.4 is written by our own serialiser; 3DS, OBJ and Collada through Assimp's
-//   exporters. FBX text, FBX encrypted and DXF are not written: Export answers false.
+//   exporters, in the module libTavrinAssimpWriters.so loaded on the first such export (a module
+//   that cannot be loaded fails the export with its name and the loader's reasons). FBX text, FBX
+//   encrypted and DXF are not written: Export answers false.
 // - The file is written as a new file beside the path and put in its place once it was written
 //   whole (Platform::AtomicFile: a symbolic link keeps its link, a device is written in place); a
 //   failed write leaves what stood at the path, and an exporter destroyed without Export leaves it

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <numbers>
 
+#include "platform/fbx/assimp_writers_loader.h"
 #include "platform/fbx/fbx.h"
 #include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/platform/fbx/sample_scene.h"
@@ -150,6 +153,80 @@ TEST_P(ExporterSharedCorners, StayShared) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExporterSharedCorners, ::testing::ValuesIn(kSharedCornersCases),
+                         Tavrin::Testing::CaseName{});
+
+// The writers' module decides cameras and lights by the attribute's type, not by the program's type
+// information: both reach the Collada file.
+TEST(ExporterCollada, KeepsTheCameraAndTheLights) {
+  TempFolder folder;
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  const std::string path = folder.File("model.dae");
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(path));
+  exporter.SetFileFormat(kFormatCollada);
+  ASSERT_TRUE(exporter.Export(*scene)) << exporter.GetLastErrorString();
+  Assimp::Importer importer;
+  const aiScene* read = ReadWithAssimp(importer, path);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->mNumCameras, 1u);
+  EXPECT_STREQ(read->mCameras[0]->mName.C_Str(), "Cam");
+  EXPECT_NEAR(read->mCameras[0]->mHorizontalFOV, 45.0 * std::numbers::pi / 180.0, 1e-6);
+  ASSERT_EQ(read->mNumLights, 2u);
+  std::map<std::string, aiLightSourceType> lights;
+  for (unsigned i = 0; i < read->mNumLights; ++i) lights[read->mLights[i]->mName.C_Str()] = read->mLights[i]->mType;
+  EXPECT_EQ(lights, (std::map<std::string, aiLightSourceType>{{"Spot", aiLightSource_SPOT},
+                                                              {"Sun", aiLightSource_DIRECTIONAL}}));
+}
+
+// Points the writers' loader at another library for as long as it lives.
+class WritersLibraryOverride {
+ public:
+  explicit WritersLibraryOverride(std::string path) { SetAssimpWritersLibraryForTesting(std::move(path)); }
+  ~WritersLibraryOverride() { SetAssimpWritersLibraryForTesting({}); }
+  WritersLibraryOverride(const WritersLibraryOverride&) = delete;
+  WritersLibraryOverride& operator=(const WritersLibraryOverride&) = delete;
+};
+
+struct UnloadableCase {
+  const char* name;
+  const char* library;
+  const char* reason;  // what the loader said
+};
+
+const UnloadableCase kUnloadableCases[] = {
+    {"Missing", "/nonexistent/libTavrinAssimpWriters.so", "No such file or directory"},
+    {"WithoutTheEntry", "libm.so.6", "undefined symbol: TavrinWriteWithAssimp"},
+};
+
+class ExporterWithoutWriters : public ::testing::TestWithParam<UnloadableCase> {};
+
+// Every format written through Assimp fails with the module's name and the loader's reason, and
+// leaves nothing in the folder; the FBX writer does not need the module.
+TEST_P(ExporterWithoutWriters, FailsNamingTheModuleAndMakesNoFile) {
+  const WritersLibraryOverride unloadable(GetParam().library);
+  Manager manager;
+  const Scene* scene = BuildSampleScene(manager);
+  for (const char* name : {"model.3ds", "model.obj", "model.dae"}) {
+    TempFolder folder;
+    Exporter exporter;
+    ASSERT_TRUE(exporter.Initialize(folder.File(name)));
+    exporter.SetFileFormat(ChooseFormat(folder.File(name)));
+    EXPECT_FALSE(exporter.Export(*scene)) << name;
+    const std::string& error = exporter.GetLastErrorString();
+    EXPECT_NE(error.find("cannot load the 3DS, OBJ and Collada writers libTavrinAssimpWriters.so: "),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << name;
+  }
+  TempFolder folder;
+  Exporter exporter;
+  ASSERT_TRUE(exporter.Initialize(folder.File("model.fbx")));
+  EXPECT_TRUE(exporter.Export(*scene)) << exporter.GetLastErrorString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExporterWithoutWriters, ::testing::ValuesIn(kUnloadableCases),
                          Tavrin::Testing::CaseName{});
 
 TEST(ExporterFailures, AMissingFolderAnswersFalseAndMakesNoFile) {

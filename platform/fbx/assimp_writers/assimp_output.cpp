@@ -1,4 +1,4 @@
-#include "platform/fbx/assimp_output.h"
+// The module libTavrinAssimpWriters.so: the scene handed to Assimp's 3DS, OBJ and Collada exporters.
 
 #include <assimp/Exporter.hpp>
 #include <assimp/IOStream.hpp>
@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/errno_text.h"
+#include "platform/fbx/assimp_writers_loader.h"
 #include "platform/fbx/camera.h"
 #include "platform/fbx/light.h"
 #include "platform/fbx/mesh.h"
@@ -267,7 +269,12 @@ struct Builder {
       out->mMeshes = new unsigned[found->second.size()];
       std::copy(found->second.begin(), found->second.end(), out->mMeshes);
     }
-    if (const auto* camera = dynamic_cast<const Camera*>(node.GetNodeAttribute())) {
+    // The attribute's type names its class exactly (only the manager makes attributes, and cameras
+    // and lights have no subclasses), which spares the module the classes' type information.
+    const NodeAttribute* attribute = node.GetNodeAttribute();
+    const AttributeType type = attribute != nullptr ? attribute->GetAttributeType() : AttributeType::Marker;
+    if (type == AttributeType::Camera) {
+      const auto* camera = static_cast<const Camera*>(attribute);
       auto* c = new aiCamera();
       c->mName = aiString(node.GetName());
       c->mHorizontalFOV = static_cast<float>(camera->GetFieldOfView() * kRadians);
@@ -275,7 +282,8 @@ struct Builder {
       c->mLookAt = aiVector3D(1, 0, 0);
       c->mUp = aiVector3D(0, 1, 0);
       cameras.push_back(c);
-    } else if (const auto* light = dynamic_cast<const Light*>(node.GetNodeAttribute())) {
+    } else if (type == AttributeType::Light) {
+      const auto* light = static_cast<const Light*>(attribute);
       auto* l = new aiLight();
       l->mName = aiString(node.GetName());
       l->mType = light->GetLightType() == LightType::Directional ? aiLightSource_DIRECTIONAL
@@ -310,10 +318,8 @@ T** ToArray(const std::vector<T*>& items, unsigned& count) {
   return array;
 }
 
-}  // namespace
-
-bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
-                     std::FILE* file, const std::string& path, std::string& error) {
+bool ExportWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
+                      std::FILE* file, const std::string& path, std::string& error) {
   Builder builder{content, {}, {}, {}, {}, -1, {}};
   for (const PhongMaterial* material : content.materials) {
     const Texture* texture = nullptr;
@@ -375,4 +381,14 @@ bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char
   return true;
 }
 
+}  // namespace
 }  // namespace Tavrin::Platform::Fbx
+
+// The module's entry (kWriteWithAssimpEntryName), the only symbol it exports: WriteWithAssimp of
+// the loader calls it.
+extern "C" __attribute__((visibility("default"))) bool TavrinWriteWithAssimp(
+    const Tavrin::Platform::Fbx::Scene& scene, const Tavrin::Platform::Fbx::SceneContent& content,
+    const char* assimpFormatId, std::FILE* file, const std::string& path, std::string& error) {
+  return Tavrin::Platform::Fbx::ExportWithAssimp(scene, content, assimpFormatId, file, path, error);
+}
+static_assert(std::is_same_v<decltype(TavrinWriteWithAssimp), Tavrin::Platform::Fbx::WriteWithAssimpEntry>);

@@ -1,0 +1,89 @@
+#include "platform/fbx/assimp_writers_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace Tavrin::Platform::Fbx {
+namespace {
+
+std::string& LibraryOverride() {
+  static std::string path;
+  return path;
+}
+
+std::string RunningExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+// The entry of the first candidate that loads and has one, or null with the reasons of all.
+struct Binding {
+  WriteWithAssimpEntry* entry = nullptr;
+  std::string problem;
+};
+
+Binding Bind(const std::vector<std::string>& candidates) {
+  std::string reasons;
+  for (const std::string& candidate : candidates) {
+    // dlerror's text is copied at once: the next dl call may reuse it.
+    const char* reason = nullptr;
+    std::string text;
+    if (void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      ::dlerror();
+      if (void* entry = ::dlsym(library, kWriteWithAssimpEntryName)) {
+        return {reinterpret_cast<WriteWithAssimpEntry*>(entry), {}};
+      }
+      reason = ::dlerror();
+      text = reason != nullptr ? reason : candidate + ": has no " + kWriteWithAssimpEntryName;
+      ::dlclose(library);  // not the module: nothing of it is used
+    } else {
+      reason = ::dlerror();
+      text = reason != nullptr ? reason : candidate + ": cannot be loaded";
+    }
+    if (!reasons.empty()) reasons += "; ";
+    reasons += text;
+  }
+  return {nullptr, std::string("cannot load the 3DS, OBJ and Collada writers ") + kAssimpWritersLibraryName +
+                       ": " + reasons};
+}
+
+const Binding& ProcessBinding() {
+  static const Binding binding = Bind(AssimpWritersLibraryCandidates(RunningExecutablePath()));
+  return binding;
+}
+
+}  // namespace
+
+std::vector<std::string> AssimpWritersLibraryCandidates(const std::string& executablePath) {
+  std::vector<std::string> candidates;
+  const size_t slash = executablePath.rfind('/');
+  if (slash != std::string::npos) {
+    candidates.push_back(executablePath.substr(0, slash + 1) + kAssimpWritersLibraryName);
+  }
+  candidates.emplace_back(kAssimpWritersLibraryName);
+  // Given by the build that made the module (platform/fbx/assimp_writers/CMakeLists.txt); the fuzz
+  // build makes none.
+#ifdef TAVRIN_ASSIMP_WRITERS_BUILD_PATH
+  candidates.emplace_back(TAVRIN_ASSIMP_WRITERS_BUILD_PATH);
+#endif
+  return candidates;
+}
+
+bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
+                     std::FILE* file, const std::string& path, std::string& error) {
+  Binding tried;
+  const Binding& binding = LibraryOverride().empty() ? ProcessBinding() : (tried = Bind({LibraryOverride()}));
+  if (binding.entry == nullptr) {
+    error = binding.problem;
+    return false;
+  }
+  return binding.entry(scene, content, assimpFormatId, file, path, error);
+}
+
+void SetAssimpWritersLibraryForTesting(std::string path) { LibraryOverride() = std::move(path); }
+
+}  // namespace Tavrin::Platform::Fbx
