@@ -1,9 +1,8 @@
 #include "platform/com/component_loader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
+#include "platform/module_search.h"
 
 namespace Tavrin::Platform::Com {
 namespace {
@@ -15,28 +14,17 @@ std::string& LibraryOverride() {
 
 int loadCount = 0;
 
-std::string RunningExecutablePath() {
-  char buffer[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<size_t>(length));
-}
-
 }  // namespace
 
 std::vector<std::string> SketchUpReaderLibraryCandidates(const std::string& executablePath) {
-  std::vector<std::string> candidates;
-  const size_t slash = executablePath.rfind('/');
-  if (slash != std::string::npos) {
-    candidates.push_back(executablePath.substr(0, slash + 1) + kSketchUpReaderLibraryName);
-  }
-  candidates.emplace_back(kSketchUpReaderLibraryName);
-  // Given by the build that made the component (components/sketchup_reader/CMakeLists.txt); the fuzz
-  // build makes none.
+  // The build path is given by the build that made the component
+  // (components/sketchup_reader/CMakeLists.txt); the fuzz build makes none.
 #ifdef TAVRIN_SKETCHUP_READER_BUILD_PATH
-  candidates.emplace_back(TAVRIN_SKETCHUP_READER_BUILD_PATH);
+  const char* buildPath = TAVRIN_SKETCHUP_READER_BUILD_PATH;
+#else
+  const char* buildPath = nullptr;
 #endif
-  return candidates;
+  return ModuleCandidates(executablePath, kSketchUpReaderLibraryName, buildPath);
 }
 
 void* LoadSketchUpReaderLibrary(std::string* problem) {

@@ -1,9 +1,8 @@
 #include "platform/fbx/assimp_writers_loader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
+#include "platform/module_search.h"
 
 namespace Tavrin::Platform::Fbx {
 namespace {
@@ -11,13 +10,6 @@ namespace {
 std::string& LibraryOverride() {
   static std::string path;
   return path;
-}
-
-std::string RunningExecutablePath() {
-  char buffer[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<size_t>(length));
 }
 
 // The entry of the first candidate that loads and has one, or null with the reasons of all.
@@ -59,18 +51,14 @@ const Binding& ProcessBinding() {
 }  // namespace
 
 std::vector<std::string> AssimpWritersLibraryCandidates(const std::string& executablePath) {
-  std::vector<std::string> candidates;
-  const size_t slash = executablePath.rfind('/');
-  if (slash != std::string::npos) {
-    candidates.push_back(executablePath.substr(0, slash + 1) + kAssimpWritersLibraryName);
-  }
-  candidates.emplace_back(kAssimpWritersLibraryName);
-  // Given by the build that made the module (platform/fbx/assimp_writers/CMakeLists.txt); the fuzz
-  // build makes none.
+  // The build path is given by the build that made the module
+  // (platform/fbx/assimp_writers/CMakeLists.txt); the fuzz build makes none.
 #ifdef TAVRIN_ASSIMP_WRITERS_BUILD_PATH
-  candidates.emplace_back(TAVRIN_ASSIMP_WRITERS_BUILD_PATH);
+  const char* buildPath = TAVRIN_ASSIMP_WRITERS_BUILD_PATH;
+#else
+  const char* buildPath = nullptr;
 #endif
-  return candidates;
+  return ModuleCandidates(executablePath, kAssimpWritersLibraryName, buildPath);
 }
 
 bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
