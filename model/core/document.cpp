@@ -355,7 +355,10 @@ void CTavrinDocument::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, 
 }
 
 CTavrinBoundingBox CTavrinDocument::GetBoundingBox(unsigned flags) const {
+  // One box a visible object: the objects of this document are the usual count (instances of
+  // other documents add theirs).
   std::vector<CTavrinBoundingBox> boxes;
+  boxes.reserve(GetEntityCount(EntityType::k3DObject));
   ExpandBoundingBox(boxes, flags);
   CTavrinBoundingBox box;
   for (const CTavrinBoundingBox& part : boxes) box.Expand(part);
