@@ -29,6 +29,26 @@ inline void AdviseHugePages(const void* data, std::size_t bytes) {
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+// Maps the whole pages inside [data, data + bytes) at once, for memory about to be written in full:
+// one call instead of a page fault per 4 KiB page, which on a virtual machine costs several times the
+// zeroing of the page. Only for memory that will be written anyway (the pages become resident now
+// rather than a moment later); the pages at the ends, which the range shares with its neighbours, are
+// left to fault as usual. Best effort: a kernel without MADV_POPULATE_WRITE (before 5.14) declines
+// and the pages fault as they are written.
+inline void PrefaultForWriting(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kPage = 4096;
+  constexpr std::size_t kSmallest = 4 * kPage;  // below that the faults cost about what the call does
+  if (data == nullptr || bytes < kSmallest) return;
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) / kPage * kPage;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kPage * kPage;
+#ifdef MADV_POPULATE_WRITE
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(first);
+  static_cast<void>(end);
+#endif
+}
+
 // A std allocator whose large blocks (kHugePageBytes and more) start on a 2 MiB boundary and
 // are advised to use huge pages from their first byte; smaller ones come from the plain heap. The
 // alignment costs address space only: the skipped head of a block is never touched.
@@ -64,25 +84,36 @@ struct HugePageAllocator {
 template <class T>
 using HugePageVector = std::vector<T, HugePageAllocator<T>>;
 
-// Makes room for `count` elements in all, like std::vector::reserve, and advises the new storage
-// before the elements move in, so that the move itself fills huge pages.
+namespace Detail {
+// Moves `values` into new storage for `count` elements, advised before the elements move in, so
+// that the move itself fills huge pages.
 template <class T, class Allocator>
-void ReserveOnHugePages(std::vector<T, Allocator>& values, std::size_t count) {
-  if (count <= values.capacity()) return;
+void MoveOntoHugePages(std::vector<T, Allocator>& values, std::size_t count) {
   std::vector<T, Allocator> grown(values.get_allocator());
   grown.reserve(count);
   AdviseHugePages(grown.data(), count * sizeof(T));
   grown.insert(grown.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
   values.swap(grown);
 }
+}  // namespace Detail
 
-// For appending one element at a time: when `values` is full, doubles its capacity on huge pages
-// (ReserveOnHugePages), so that a growing array of unknown final size keeps the growth of
-// push_back without its small pages.
+// Makes room for `count` elements in all, like std::vector::reserve, for elements about to be
+// appended up to that count: the new storage is advised before the elements move in, and the room
+// past them is mapped at once (PrefaultForWriting).
+template <class T, class Allocator>
+void ReserveOnHugePages(std::vector<T, Allocator>& values, std::size_t count) {
+  if (count <= values.capacity()) return;
+  Detail::MoveOntoHugePages(values, count);
+  PrefaultForWriting(values.data() + values.size(), (count - values.size()) * sizeof(T));
+}
+
+// For appending one element at a time: when `values` is full, doubles its capacity on huge pages,
+// so that a growing array of unknown final size keeps the growth of push_back without its small
+// pages. The new room is not mapped ahead: the array may stop growing anywhere in it.
 template <class T, class Allocator>
 void GrowOnHugePages(std::vector<T, Allocator>& values) {
   if (values.size() < values.capacity()) return;
-  ReserveOnHugePages(values, std::max<std::size_t>(16, 2 * values.capacity()));
+  Detail::MoveOntoHugePages(values, std::max<std::size_t>(16, 2 * values.capacity()));
 }
 
 }  // namespace Tavrin::Platform

@@ -33,7 +33,10 @@ std::int32_t PointCount(SketchUpMesh* mesh) {
 // Room for `count` values in `buffer`, as the capacity a bulk call takes.
 template <class Buffer>
 std::int32_t MakeRoom(Buffer& buffer, std::size_t count) {
-  if (buffer.size() < count) buffer.resize(count);
+  if (buffer.size() < count) {
+    Platform::ReserveOnHugePages(buffer, count);  // mapped at once, then filled
+    buffer.resize(count);
+  }
   return static_cast<std::int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
 }
 

@@ -55,7 +55,7 @@ int CTavrinBasicTable<T>::AddValue(const T& value) {
 
 template <class T>
 void CTavrinBasicTable<T>::Reserve(unsigned count) {
-  elements_.Reserve(count);
+  elements_.ReserveForAppending(count);
 }
 
 template <class T>

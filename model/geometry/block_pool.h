@@ -66,6 +66,12 @@ class CTavrinBlockPool {
   void Reserve(std::size_t count) {
     if (count > capacity_) Grow(count);
   }
+  // Reserve, for elements about to be appended up to `count`: their slots are mapped at once
+  // (Platform::PrefaultForWriting) rather than a page fault at a time as they are written.
+  void ReserveForAppending(std::size_t count) {
+    Reserve(count);
+    PrefaultSlots(size_, count);
+  }
 
   // Destroys the elements in order and frees every block.
   void Clear() {
@@ -105,6 +111,23 @@ class CTavrinBlockPool {
   T* Block(std::size_t j) const { return j == 0 ? second_ : more_[j - 1]; }
   // The blocks after the first.
   std::size_t BlockCount() const { return second_ ? 1 + more_.size() : 0; }
+
+  // Maps the slots [from, to), block by block.
+  void PrefaultSlots(std::size_t from, std::size_t to) const {
+    assert(from >= to || to <= capacity_);
+    std::size_t blockStart = 0;
+    std::size_t blockSize = firstCapacity_;
+    for (std::size_t j = 0; from < to && blockSize > 0; ++j) {
+      const std::size_t blockEnd = blockStart + blockSize;
+      if (from < blockEnd) {
+        const std::size_t end = std::min(to, blockEnd);
+        Platform::PrefaultForWriting(Slot(from), (end - from) * sizeof(T));
+        from = end;
+      }
+      blockStart = blockEnd;
+      blockSize = j < BlockCount() ? std::size_t{1} << (shift_ + j) : 0;
+    }
+  }
 
   void Grow(std::size_t count) {
     if (!first_) {

@@ -190,6 +190,8 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
     // The mark buffer is kept between calls (taken out while in use); a very large one is let go.
     thread_local Platform::HugePageVector<unsigned char> spare;
     Platform::HugePageVector<unsigned char> used = std::move(spare);
+    used.clear();
+    Platform::ReserveOnHugePages(used, static_cast<std::size_t>(range));  // mapped at once, then filled
     used.assign(static_cast<std::size_t>(range), 0);
     std::size_t marked = 0;
     for (unsigned i = 0; i < size; ++i) {

@@ -131,7 +131,10 @@ class CTavrinPolygonsTable : public CTavrinEntity {
   // Makes room for `count` polygons in all; for producers that know how many they will append. The
   // room is rounded up to a power of two: SplitQuads later appends a triangle per quadrilateral, and
   // the spare room takes them without a block of their own.
-  void Reserve(unsigned count) { polygons_.Reserve(std::bit_ceil(std::size_t{count})); }
+  void Reserve(unsigned count) {
+    polygons_.Reserve(std::bit_ceil(std::size_t{count}));
+    polygons_.ReserveForAppending(count);
+  }
 
  private:
   CTavrinBlockPool<CTavrinPolygon> polygons_;

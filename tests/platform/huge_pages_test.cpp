@@ -1,7 +1,10 @@
 #include "platform/huge_pages.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,6 +66,67 @@ TEST(GrowOnHugePages, DoublesOnlyAFullVector) {
   EXPECT_EQ(values.capacity(), 2 * capacity);
   EXPECT_EQ(values.front(), 1);
   EXPECT_EQ(values.back(), 2);
+}
+
+// Fresh anonymous pages on small pages only, unmapped at the end.
+class FreshPages {
+ public:
+  explicit FreshPages(std::size_t count) : bytes_(count * kPage) {
+    void* data = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    data_ = data == MAP_FAILED ? nullptr : static_cast<unsigned char*>(data);
+    if (data_ != nullptr) ::madvise(data_, bytes_, MADV_NOHUGEPAGE);
+  }
+  ~FreshPages() {
+    if (data_ != nullptr) ::munmap(data_, bytes_);
+  }
+  FreshPages(const FreshPages&) = delete;
+  FreshPages& operator=(const FreshPages&) = delete;
+
+  unsigned char* Data() const { return data_; }
+  // Which pages are resident, one flag a page.
+  std::vector<bool> Resident() const {
+    std::vector<unsigned char> flags(bytes_ / kPage);
+    if (::mincore(data_, bytes_, flags.data()) != 0) return {};
+    std::vector<bool> resident;
+    for (unsigned char flag : flags) resident.push_back((flag & 1) != 0);
+    return resident;
+  }
+
+  static constexpr std::size_t kPage = 4096;
+
+ private:
+  std::size_t bytes_;
+  unsigned char* data_ = nullptr;
+};
+
+// The whole pages inside the range are mapped before anything is written to them, the pages the
+// range only shares with its neighbours are not, and what the range held stays; a range of a few
+// pages is left to fault as usual.
+TEST(PrefaultForWriting, MapsTheWholePagesInsideTheRangeAndKeepsTheirContents) {
+  if (::sysconf(_SC_PAGESIZE) != static_cast<long>(FreshPages::kPage)) GTEST_SKIP() << "pages are not 4 KiB";
+  FreshPages pages(16);
+  ASSERT_NE(pages.Data(), nullptr);
+  {
+    FreshPages probe(1);
+    if (::madvise(probe.Data(), FreshPages::kPage, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+      GTEST_SKIP() << "the kernel cannot populate a range (before 5.14)";
+    }
+  }
+  pages.Data()[5 * FreshPages::kPage + 7] = 42;
+
+  // From 100 bytes into page 1 to 100 bytes into page 12: pages 2 to 11 lie wholly inside.
+  PrefaultForWriting(pages.Data() + FreshPages::kPage + 100, 11 * FreshPages::kPage);
+  const std::vector<bool> resident = pages.Resident();
+  ASSERT_EQ(resident.size(), 16u);
+  for (std::size_t page = 0; page < 16; ++page) {
+    EXPECT_EQ(resident[page], page >= 2 && page <= 11) << "page " << page;
+  }
+  EXPECT_EQ(pages.Data()[5 * FreshPages::kPage + 7], 42);
+
+  FreshPages few(8);
+  ASSERT_NE(few.Data(), nullptr);
+  PrefaultForWriting(few.Data(), 3 * FreshPages::kPage);
+  for (bool page : few.Resident()) EXPECT_FALSE(page);
 }
 
 }  // namespace

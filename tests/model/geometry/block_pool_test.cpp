@@ -61,6 +61,27 @@ INSTANTIATE_TEST_SUITE_P(BlockPool, BlockPoolTest,
                                            PoolCase{"ReservedMoreThanUsed", 4096, 10}),
                          Testing::CaseName{});
 
+// Reserving for appending makes room like Reserve, across blocks already there and new ones: the
+// elements stay where and what they were, and the appends up to the count need no further block.
+TEST(BlockPool, ReservingForAppendingMakesRoomLikeReserve) {
+  CTavrinBlockPool<Counted> pool;
+  pool.ReserveForAppending(100);
+  EXPECT_EQ(pool.Capacity(), 100u);
+  std::vector<const Counted*> addresses;
+  for (std::size_t i = 0; i < 777; ++i) addresses.push_back(&pool.Emplace(i));
+  pool.ReserveForAppending(5000);
+  const std::size_t capacity = pool.Capacity();
+  EXPECT_GE(capacity, 5000u);
+  for (std::size_t i = 777; i < 5000; ++i) addresses.push_back(&pool.Emplace(i));
+  EXPECT_EQ(pool.Capacity(), capacity);
+  for (std::size_t i = 0; i < 5000; ++i) {
+    ASSERT_EQ(&pool[i], addresses[i]) << i;
+    ASSERT_EQ(pool[i].value, i);
+  }
+  pool.ReserveForAppending(10);  // below the size: nothing to do
+  EXPECT_EQ(pool.Capacity(), capacity);
+}
+
 TEST(BlockPool, ClearDestroysEveryElementAndTheBlocksStartAfresh) {
   CTavrinBlockPool<Counted> pool;
   for (std::size_t i = 0; i < 100; ++i) pool.Emplace(i);
