@@ -17,16 +17,23 @@ namespace Tavrin::Platform {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
+namespace Detail {
+// Gives `advice` for the whole `page`-sized pages inside [data, data + bytes), when there are any.
+inline void AdviseWholePages(const void* data, std::size_t bytes, std::uintptr_t page, int advice) {
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const auto from = (first + page - 1) / page * page;
+  const auto to = (first + bytes) / page * page;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, advice);
+}
+}  // namespace Detail
+
 // Asks for huge pages over the 2 MiB-aligned part of [data, data + bytes), when there is one. The
 // huge pages lie inside the range, so the advice takes no memory that the range does not. Only
 // advice: a kernel that declines keeps small pages, and nothing is reported. It pays only for memory
 // that has not been touched yet, so call it before filling.
 inline void AdviseHugePages(const void* data, std::size_t bytes) {
   if (data == nullptr || bytes < kHugePageBytes) return;
-  const auto first = reinterpret_cast<std::uintptr_t>(data);
-  const auto from = (first + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  const auto to = (first + bytes) / kHugePageBytes * kHugePageBytes;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  Detail::AdviseWholePages(data, bytes, kHugePageBytes, MADV_HUGEPAGE);
 }
 
 // Maps the whole pages inside [data, data + bytes) at once, for memory about to be written in full:
@@ -39,14 +46,7 @@ inline void PrefaultForWriting(const void* data, std::size_t bytes) {
   constexpr std::uintptr_t kPage = 4096;
   constexpr std::size_t kSmallest = 4 * kPage;  // below that the faults cost about what the call does
   if (data == nullptr || bytes < kSmallest) return;
-  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) / kPage * kPage;
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kPage * kPage;
-#ifdef MADV_POPULATE_WRITE
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  static_cast<void>(first);
-  static_cast<void>(end);
-#endif
+  Detail::AdviseWholePages(data, bytes, kPage, MADV_POPULATE_WRITE);
 }
 
 // A std allocator whose large blocks (kHugePageBytes and more) start on a 2 MiB boundary and

@@ -34,7 +34,9 @@ std::int32_t PointCount(SketchUpMesh* mesh) {
 template <class Buffer>
 std::int32_t MakeRoom(Buffer& buffer, std::size_t count) {
   if (buffer.size() < count) {
-    Platform::ReserveOnHugePages(buffer, count);  // mapped at once, then filled
+    // What the buffer held is scratch: only the new room matters, mapped at once, then filled.
+    buffer.clear();
+    Platform::ReserveOnHugePages(buffer, count);
     buffer.resize(count);
   }
   return static_cast<std::int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));

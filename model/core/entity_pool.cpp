@@ -48,10 +48,11 @@ std::size_t ClassOf(std::size_t size) {
 void* CTavrinEntityPool::Allocate(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kLargestPooled) return ::operator new(size);
-  const std::size_t slotBytes = (ClassOf(size) + 1) * kGranularity;
+  const std::size_t sizeClassIndex = ClassOf(size);
+  const std::size_t slotBytes = (sizeClassIndex + 1) * kGranularity;
   PoolState& state = State();
   const std::lock_guard<std::mutex> guard(state.lock);
-  SizeClass& sizeClass = state.classes[ClassOf(size)];
+  SizeClass& sizeClass = state.classes[sizeClassIndex];
   void* slot = nullptr;
   if (!sizeClass.free.empty()) {
     slot = sizeClass.free.back();
@@ -80,15 +81,16 @@ void CTavrinEntityPool::Release(void* memory, std::size_t size) noexcept {
     ::operator delete(memory);
     return;
   }
+  const std::size_t sizeClassIndex = ClassOf(size);
   PoolState& state = State();
   const std::lock_guard<std::mutex> guard(state.lock);
-  SizeClass& sizeClass = state.classes[ClassOf(size)];
+  SizeClass& sizeClass = state.classes[sizeClassIndex];
   try {
     sizeClass.free.push_back(memory);
   } catch (const std::bad_alloc&) {
     // The slot is lost to reuse but stays in its chunk; nothing else is harmed.
   }
-  ASAN_POISON_MEMORY_REGION(memory, (ClassOf(size) + 1) * kGranularity);
+  ASAN_POISON_MEMORY_REGION(memory, (sizeClassIndex + 1) * kGranularity);
 }
 
 }  // namespace Tavrin
