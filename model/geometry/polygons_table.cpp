@@ -20,9 +20,8 @@ void CTavrinPolygonIndices::Reserve(std::uint32_t capacity) {
   const std::uint32_t grown = std::max(capacity, std::min<std::uint32_t>(current * 2, 0x7fffffffu));
   int* block = new int[grown];
   std::memcpy(block, Data(), size_ * sizeof(int));
-  if (onHeap_) delete[] heap_.block;
-  heap_.block = block;
-  heap_.capacity = grown;
+  if (onHeap_) delete[] HeapBlock();
+  SetHeapBlock(block, grown);
   onHeap_ = 1;
 }
 
@@ -46,10 +45,13 @@ void CTavrinPolygonIndices::Append(int value) {
   Data()[size_++] = value;
 }
 
+// Tables hold millions of polygons: keep them at 32 bytes.
+static_assert(sizeof(CTavrinPolygon) == 32);
+
 CTavrinPolygon::CTavrinPolygon() { indices.Resize(3); }
 
 CTavrinPolygon::CTavrinPolygon(const int* positions, int n, bool aFlag, int anAttribute1, int anAttribute2)
-    : flag(aFlag), attribute1(anAttribute1), attribute2(anAttribute2), count(n > 0 ? static_cast<std::uint32_t>(n) : 0) {
+    : attribute1(anAttribute1), attribute2(anAttribute2), count(n > 0 ? static_cast<std::uint32_t>(n) : 0), flag(aFlag) {
   indices.Assign(positions, n);
 }
 
@@ -67,8 +69,10 @@ bool CTavrinPolygon::Save(CTavrinArchiveBase& archive) const {
 
 bool CTavrinPolygon::Load(CTavrinArchiveBase& archive) {
   int readCount = 0;
-  if (!archive.ReadBool(flag) || !archive.ReadInt(attribute1) || !archive.ReadInt(attribute2) ||
-      !archive.ReadInt(readCount)) {
+  bool readFlag = false;
+  const bool read = archive.ReadBool(readFlag);
+  if (read) flag = readFlag;
+  if (!read || !archive.ReadInt(attribute1) || !archive.ReadInt(attribute2) || !archive.ReadInt(readCount)) {
     return false;
   }
   if (readCount < 0) return false;  // corrupt: the count stays as it was

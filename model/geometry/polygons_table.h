@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace Tavrin {
 
 // The vertex positions of one polygon: up to four entries inline, more on the heap, so that the
 // millions of triangles and quadrilaterals of a model cost no allocation of their own. The heap
-// block's address and capacity share the room of the inline entries (24 bytes in all).
+// block's address and capacity share the room of the inline entries, which is only 4-byte aligned:
+// 20 bytes in all, so that a polygon's other fields follow without padding.
 class CTavrinPolygonIndices {
  public:
   CTavrinPolygonIndices() = default;
@@ -25,12 +27,12 @@ class CTavrinPolygonIndices {
     return *this;
   }
   ~CTavrinPolygonIndices() {
-    if (onHeap_) delete[] heap_.block;
+    if (onHeap_) delete[] HeapBlock();
   }
 
   int Size() const { return static_cast<int>(size_); }
-  const int* Data() const { return onHeap_ ? heap_.block : inline_; }
-  int* Data() { return onHeap_ ? heap_.block : inline_; }
+  const int* Data() const { return onHeap_ ? HeapBlock() : inline_; }
+  int* Data() { return onHeap_ ? HeapBlock() : inline_; }
   int operator[](int k) const { return Data()[k]; }
   int& operator[](int k) { return Data()[k]; }
   const int* begin() const { return Data(); }
@@ -45,18 +47,29 @@ class CTavrinPolygonIndices {
  private:
   static constexpr std::uint32_t kInline = 4;
 
-  std::uint32_t Capacity() const { return onHeap_ ? heap_.capacity : kInline; }
+  std::uint32_t Capacity() const {
+    if (!onHeap_) return kInline;
+    std::uint32_t capacity;
+    std::memcpy(&capacity, inline_ + kCapacityAt, sizeof(capacity));
+    return capacity;
+  }
+  int* HeapBlock() const {
+    int* block;
+    std::memcpy(&block, inline_, sizeof(block));
+    return block;
+  }
+  void SetHeapBlock(int* block, std::uint32_t capacity) {
+    std::memcpy(inline_, &block, sizeof(block));
+    std::memcpy(inline_ + kCapacityAt, &capacity, sizeof(capacity));
+  }
   void Reserve(std::uint32_t capacity);
 
-  struct HeapBlock {
-    int* block;
-    std::uint32_t capacity;
-  };
-  // inline_ while onHeap_ is 0, heap_ once the entries have moved to a block of their own.
-  union {
-    int inline_[kInline] = {0, 0, 0, 0};
-    HeapBlock heap_;
-  };
+  // The entries while onHeap_ is 0; once they have moved to a block of their own, the block's address
+  // (in the room of the first two) and its capacity.
+  static constexpr std::size_t kPointerBytes = sizeof(int*);
+  static constexpr std::uint32_t kCapacityAt = kPointerBytes / sizeof(int);
+  static_assert(kCapacityAt < kInline);
+  int inline_[kInline] = {0, 0, 0, 0};
   std::uint32_t size_ : 31 = 0;
   std::uint32_t onHeap_ : 1 = 0;
 };
@@ -72,10 +85,12 @@ class CTavrinPolygonIndices {
 //   record uses count.
 struct CTavrinPolygon {
   CTavrinPolygonIndices indices;
-  bool flag = false;
   int attribute1 = 0;
   int attribute2 = 0;
-  std::uint32_t count = 0;
+  // The count shares its word with the flag: a polygon takes 32 bytes, and a table of millions of
+  // them a fifth less memory than with a word each. A count never exceeds 2^31 - 1.
+  std::uint32_t count : 31 = 0;
+  bool flag : 1 = false;
 
   // Empty: three entries 0, count 0.
   CTavrinPolygon();
