@@ -32,6 +32,11 @@ CTavrinDataMembersManager& CTavrinDataMembersManager::operator=(const CTavrinDat
 
 CTavrinDataMembersManager::~CTavrinDataMembersManager() { Clear(); }
 
+CTavrinDataMembersManager::DataObjectSlot& CTavrinDataMembersManager::Data() {
+  if (!data_) data_ = std::make_unique<DataObjectSlot>();
+  return *data_;
+}
+
 CTavrinDataMembersManager* CTavrinDataMembersManager::Duplicate() { return nullptr; }
 
 void CTavrinDataMembersManager::AssignFrom(const CTavrinDataMembersManager*) {}
@@ -48,10 +53,11 @@ void CTavrinDataMembersManager::SetName(CTavrinString name) {
 
 bool CTavrinDataMembersManager::Save(CTavrinArchiveBase& archive) {
   if (name_ && !archive.WriteString(*name_)) return false;
-  if (!archive.WriteBool(dataObject_ != nullptr)) return false;
-  if (!dataObject_) return true;
-  if (!archive.WriteInt(dataTypeId_)) return false;
-  return dataObject_->Save(archive);
+  CTavrinDataMembersManager* dataObject = GetDataObject();
+  if (!archive.WriteBool(dataObject != nullptr)) return false;
+  if (!dataObject) return true;
+  if (!archive.WriteInt(data_->typeId)) return false;
+  return dataObject->Save(archive);
 }
 
 bool CTavrinDataMembersManager::Load(CTavrinArchiveBase& archive) {
@@ -68,21 +74,22 @@ bool CTavrinDataMembersManager::Load(CTavrinArchiveBase& archive) {
       if (!archive.ReadString(dropped)) return false;
     }
   }
-  if (!archive.ReadInt(dataTypeId_)) return false;
-  dataObject_.reset(CreateDataObject(0));
-  if (!dataObject_) return false;
-  return dataObject_->Load(archive);
+  DataObjectSlot& data = Data();
+  if (!archive.ReadInt(data.typeId)) return false;
+  data.object.reset(CreateDataObject(0));
+  if (!data.object) return false;
+  return data.object->Load(archive);
 }
 
 void* CTavrinDataMembersManager::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool) {
   if (index == kDataMemberCountIndex) {
-    memberCount_ = dataObject_ ? 1 : 0;
+    memberCount_ = GetDataObject() ? 1 : 0;
     return nullptr;
   }
-  if (index == 0 && dataObject_) {
+  if (index == 0 && GetDataObject()) {
     *typeCode = MemberType::kDataObject;
     *memberName = u"Type";
-    return dataObject_.get();
+    return GetDataObject();
   }
   return nullptr;
 }
@@ -90,9 +97,12 @@ void* CTavrinDataMembersManager::GetDataMember(int index, int* typeCode, CTavrin
 CTavrinDataMembersManager* CTavrinDataMembersManager::CreateDataObject(int) { return nullptr; }
 
 void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source) {
-  dataTypeId_ = source.dataTypeId_;
-  // The source's class makes the copy of its data object; CreateDataObject is not a const operation.
-  if (source.dataObject_) dataObject_.reset(const_cast<CTavrinDataMembersManager&>(source).CreateDataObject(1));
+  if (data_ || source.data_) {
+    DataObjectSlot& data = Data();
+    data.typeId = source.GetDataTypeId();
+    // The source's class makes the copy of its data object; CreateDataObject is not a const operation.
+    if (source.GetDataObject()) data.object.reset(const_cast<CTavrinDataMembersManager&>(source).CreateDataObject(1));
+  }
   if (source.name_) {
     if (!name_) name_ = new CTavrinString();
     *name_ = *source.name_;
@@ -100,10 +110,9 @@ void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source
 }
 
 void CTavrinDataMembersManager::Clear() {
-  dataObject_.reset();
-  dataTypeId_ = -1;
+  data_.reset();
   if (!nameInPlace_) delete name_;
-  nameInPlace_ = false;
+  nameInPlace_ = 0;
   name_ = nullptr;
 }
 

@@ -75,24 +75,33 @@ class CTavrinDataMembersManager : public CTavrinObject {
   void SetColorDataMember(int index, const CTavrinColor& value);
   void SetStringDataMember(int index, const CTavrinString& value);
 
-  CTavrinDataMembersManager* GetDataObject() const { return dataObject_.get(); }
-  int GetDataTypeId() const { return dataTypeId_; }
+  CTavrinDataMembersManager* GetDataObject() const { return data_ ? data_->object.get() : nullptr; }
+  int GetDataTypeId() const { return data_ ? data_->typeId : -1; }
 
  protected:
   // Named from the start, with the name kept in `storage`, a member of the subclass that outlives
   // every use of the name through this part, instead of in a block of its own. Clear drops the name
   // without deleting the storage; a name given again later is then a block of its own.
-  explicit CTavrinDataMembersManager(CTavrinString* storage) : nameInPlace_(true), name_(storage) {}
+  explicit CTavrinDataMembersManager(CTavrinString* storage) : nameInPlace_(1), name_(storage) {}
 
   // Subclasses answer the count query by storing their member total here.
   void SetDataMemberCount(int count) { memberCount_ = count; }
 
  private:
-  int memberCount_ = 0;
-  std::unique_ptr<CTavrinDataMembersManager> dataObject_;
-  int dataTypeId_ = -1;
-  // True while name_ points at a subclass's storage, which this part does not own.
-  bool nameInPlace_ = false;
+  // The attached data object and the type id that came with it. Few objects have either, while every
+  // point of a model is a manager too: they live in a block of their own, made when first needed,
+  // so that a point takes 56 bytes rather than 64.
+  struct DataObjectSlot {
+    std::unique_ptr<CTavrinDataMembersManager> object;
+    int typeId = -1;
+  };
+  DataObjectSlot& Data();
+
+  // Member counts are small; the count shares its word with the flag.
+  int memberCount_ : 31 = 0;
+  // 1 while name_ points at a subclass's storage, which this part does not own.
+  unsigned nameInPlace_ : 1 = 0;
+  std::unique_ptr<DataObjectSlot> data_;
   CTavrinString* name_ = nullptr;
 };
 

@@ -14,6 +14,8 @@ constexpr double kHomogeneousEpsilon = 1e-9;
 // The largest double below 1e9: each rescue scales a too-short vector up by about 1e9.
 constexpr double kRescueScale = 999999999.9999999;
 static_assert(kRescueScale < 1e9);
+// Models hold millions of points: keep them at three doubles and a 32-byte manager.
+static_assert(sizeof(CTavrin3DVertex) == 56);
 constexpr int kMostRescues = 10;
 
 int normalizeNesting = 0;
