@@ -121,10 +121,11 @@ class CTavrinEntity : public CTavrinDataMembersManager {
 
   // The name, held here rather than in a block of its own (see CTavrinDataMembersManager).
   CTavrinString nameStorage_;
-  bool hidden_ = false;
   CTavrinID id_;
   CTavrinReferrerSet referrers_;
   std::size_t visibleHolders_ = 0;
+  // The two flags side by side: every entity is 8 bytes smaller than with a padded word each.
+  bool hidden_ = false;
   bool autoHidden_ = false;
 };
 

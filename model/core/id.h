@@ -75,7 +75,7 @@ class CTavrinID {
  private:
   friend class CTavrinEntity;
 
-  static constexpr std::uint64_t kLive = UINT64_MAX;
+  static constexpr std::uint64_t kLive = (std::uint64_t{1} << 63) - 1;
 
   void DropCache() const;  // leaves the referrer set of the cached entity
   // A stamp newer than every one taken before; a dying entity takes one for all its handles.
@@ -92,13 +92,15 @@ class CTavrinID {
   int type_ = 0;
   CTavrinUuid document_;
   mutable CTavrinEntity* cached_ = nullptr;
-  mutable bool holderHidden_ = true;
+  mutable bool holderHidden_ : 1 = true;
   // kLive, or a process-wide count of entity destructions taken when the entity cached by this
   // handle was destroyed. It is the last ordering criterion. A container holds at most one live
   // handle per position, which sorts after every stamp; on unsetting it takes a stamp newer than
   // every older one, so no other key of the container lies between its old and new key. Mutable
-  // because the handle may be the const key of a map when its entity dies.
-  mutable std::uint64_t unsetStamp_ = kLive;
+  // because the handle may be the const key of a map when its entity dies. It shares its word
+  // with the flag above, so that a handle takes 48 bytes: 63 bits count more destructions than a
+  // process makes.
+  mutable std::uint64_t unsetStamp_ : 63 = kLive;
 };
 
 }  // namespace Tavrin
