@@ -1,5 +1,6 @@
 #pragma once
-// CTavrinEntityPool: the memory every entity object lives in.
+// CTavrinEntityPool: the memory every entity object lives in, with the backing tables and the small
+// element blocks of the entities' tables.
 
 #include <cstddef>
 
@@ -9,7 +10,9 @@ namespace Tavrin {
 // geometry, four tables and usually a transform node and transform), made one after the other and
 // destroyed together when their document is cleared. The pool hands them out from large chunks
 // instead of one heap block each: sizes are rounded up to a multiple of kGranularity and every size
-// keeps its own free slots, which later entities of that size reuse.
+// keeps its own free slots, which later entities of that size reuse. The tables of those entities
+// (their backing tables, and element blocks of up to kLargestPooled bytes, all the storage of a
+// small object) come from here too.
 //
 // Behavior and limitations:
 // - Sizes above kLargestPooled go to the global operator new and delete.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/entity_pool.h"
 #include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/block_pool.h"
@@ -40,6 +41,11 @@ class CTavrinBasicTable {
   CTavrinBasicTable(const CTavrinBasicTable& source) { CopyElements(source); }
   CTavrinBasicTable& operator=(const CTavrinBasicTable&) = delete;
   virtual ~CTavrinBasicTable() { Clear(); }
+
+  // Every table object lives in CTavrinEntityPool, like the entity that holds it, rather than in a
+  // heap block of its own: a model has three of them per object.
+  static void* operator new(std::size_t size) { return CTavrinEntityPool::Allocate(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { CTavrinEntityPool::Release(memory, size); }
 
   virtual unsigned Size() const { return static_cast<unsigned>(elements_.Size()); }
   // Takes ownership of the heap element (a null one is replaced by a default element). The caller

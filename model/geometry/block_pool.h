@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/core/entity_pool.h"
 #include "platform/huge_pages.h"
 
 namespace Tavrin {
@@ -77,8 +78,8 @@ class CTavrinBlockPool {
   void Clear() {
     for (std::size_t i = 0; i < size_; ++i) Slot(i)->~T();
     size_ = 0;
-    if (first_) Allocator().deallocate(first_, firstCapacity_);
-    for (std::size_t j = 0; j < BlockCount(); ++j) Allocator().deallocate(Block(j), std::size_t{1} << (shift_ + j));
+    if (first_) ReleaseBlock(first_, firstCapacity_);
+    for (std::size_t j = 0; j < BlockCount(); ++j) ReleaseBlock(Block(j), std::size_t{1} << (shift_ + j));
     first_ = nullptr;
     second_ = nullptr;
     std::vector<T*>().swap(more_);
@@ -94,7 +95,22 @@ class CTavrinBlockPool {
   // Large blocks lie on huge pages (Platform::HugePageAllocator).
   using Allocator = Platform::HugePageAllocator<T>;
 
-  static T* AllocateBlock(std::size_t count) { return Allocator().allocate(count); }
+  // Small blocks, the whole storage of most tables of a model of many small objects, come from
+  // CTavrinEntityPool: they cost no heap block of their own.
+  static bool Pooled(std::size_t count) { return count <= CTavrinEntityPool::kLargestPooled / sizeof(T); }
+  static_assert(alignof(T) <= CTavrinEntityPool::kGranularity);
+
+  static T* AllocateBlock(std::size_t count) {
+    if (Pooled(count)) return static_cast<T*>(CTavrinEntityPool::Allocate(count * sizeof(T)));
+    return Allocator().allocate(count);
+  }
+  static void ReleaseBlock(T* block, std::size_t count) noexcept {
+    if (Pooled(count)) {
+      CTavrinEntityPool::Release(block, count * sizeof(T));
+    } else {
+      Allocator().deallocate(block, count);
+    }
+  }
 
   // The first block holds firstCapacity_ (F) elements. Later block j (second_, then more_) holds
   // 2^(shift_ + j), where 2^shift_ is the largest power of two not above F, so it starts at
