@@ -12,6 +12,7 @@
 
 #include "components/sketchup_reader/hooks.h"
 #include "components/sketchup_reader/model.h"
+#include "components/sketchup_reader/object_pool.h"
 
 namespace Tavrin::SketchUpReader {
 
@@ -120,6 +121,12 @@ class ComObject : public First, public Others... {
   // The object as its canonical IUnknown.
   IUnknown* Canonical() { return static_cast<First*>(this); }
 
+  // Every object lives in the ObjectPool: MakeObject makes them, Release gives their slot back.
+  static constexpr bool kInObjectPool = true;
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, const std::nothrow_t&) = delete;
+  static void operator delete(void* memory, std::size_t size) noexcept { ObjectPool::Release(memory, size); }
+
  protected:
   ComObject() = default;
   virtual ~ComObject() = default;
@@ -131,7 +138,15 @@ class ComObject : public First, public Others... {
 // A new object with one reference, or null when out of memory.
 template <class T, class... Args>
 T* MakeObject(Args&&... args) {
-  return new (std::nothrow) T(std::forward<Args>(args)...);
+  static_assert(T::kInObjectPool, "the component's objects live in its ObjectPool");
+  void* memory = ObjectPool::Allocate(sizeof(T));
+  if (memory == nullptr) return nullptr;
+  try {
+    return ::new (memory) T(std::forward<Args>(args)...);
+  } catch (...) {
+    ObjectPool::Release(memory, sizeof(T));
+    throw;
+  }
 }
 
 // Hands `object` (one reference) to an out argument as `Interface`; E_OUTOFMEMORY for null.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -513,6 +514,47 @@ TEST(ModelObjectsLifetime, ObjectsOutliveTheDocumentThatHandedThemOut) {
   std::int32_t count = 0;
   TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPointCount, &count);
   EXPECT_EQ(count, 3);
+}
+
+TEST(ModelObjectsLifetime, HeldObjectsKeepTheirOwnValuesAndReleasedOnesMakeRoomForNewOnes) {
+  // A face of 3000 points: a point object held for each at once takes several chunks of the
+  // objects' memory.
+  constexpr int kPoints = 3000;
+  std::string points, polygons;
+  for (int i = 0; i < kPoints; ++i) {
+    points.append(i > 0 ? ",[" : "[").append(std::to_string(i)).append(i % 2 == 0 ? ",0,0]" : ",1,0]");
+    if (i % 3 == 0) {
+      polygons.append(i > 0 ? ",[" : "[").append(std::to_string(i + 1)).append(",");
+      polygons.append(std::to_string(i + 2)).append(",").append(std::to_string(i + 3)).append("]");
+    }
+  }
+  ScratchFolder folder;
+  ComPtr<SketchUpDocument> document =
+      MustOpen(folder, R"({"entities": {"faces": [{"points": [)" + points + R"(], "polygons": [)" + polygons + "]}]}}");
+  ASSERT_TRUE(document);
+  ComPtr<SketchUpFace> face = FaceOf(EntitiesOf(document.Get()).Get(), 0);
+  ComPtr<SketchUpMesh> mesh;
+  TAVRIN_COM_RAISING(face.Get(), SketchUpFace, GetMesh, 7, nullptr, mesh.Receive());
+
+  std::vector<ComPtr<SketchUpPoint>> held(kPoints);
+  std::set<const void*> addresses;
+  for (int i = 0; i < kPoints; ++i) {
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoint, i + 1, held[static_cast<std::size_t>(i)].Receive());
+    addresses.insert(held[static_cast<std::size_t>(i)].Get());
+  }
+  EXPECT_EQ(addresses.size(), static_cast<std::size_t>(kPoints));
+  for (int i = 0; i < kPoints; ++i) {
+    ASSERT_EQ(ValuesOf(held[static_cast<std::size_t>(i)].Get()), (Xyz{static_cast<double>(i), static_cast<double>(i % 2), 0}))
+        << "point " << i + 1;
+  }
+
+  held.clear();
+  for (int i = 0; i < 10; ++i) {
+    ComPtr<SketchUpPoint> again;
+    TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoint, i + 1, again.Receive());
+    EXPECT_EQ(addresses.count(again.Get()), 1u) << "a new point object takes a released one's place";
+    EXPECT_EQ(ValuesOf(again.Get()), (Xyz{static_cast<double>(i), static_cast<double>(i % 2), 0}));
+  }
 }
 
 }  // namespace
