@@ -54,7 +54,7 @@ class CTavrinLight : public CTavrinEntity {
   // Enter or leave the user set (the light sources that place this light); null changes nothing.
   void AddUser(CTavrinLightSource* source);
   void RemoveUser(CTavrinLightSource* source);
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
 
   // Null for a light made with an unknown class name.
   CTavrinBasicLight* GetBasicLight() const { return basicLight_.get(); }
@@ -65,7 +65,7 @@ class CTavrinLight : public CTavrinEntity {
 
  private:
   CTavrinString key_;
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
   std::unique_ptr<CTavrinBasicLight> basicLight_;
 };
 

@@ -166,7 +166,7 @@ class CTavrinDocument {
   CTavrinID defaultImage_;
   CTavrinUuid uuid_;
   bool normalised_ = false;
-  std::set<CTavrinID> instancers_;
+  CTavrinIDSet instancers_;
 };
 
 }  // namespace Tavrin

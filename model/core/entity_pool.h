@@ -3,6 +3,8 @@
 // element blocks of the entities' tables.
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 namespace Tavrin {
 
@@ -31,6 +33,30 @@ class CTavrinEntityPool {
   static void* Allocate(std::size_t size);
   // Gives back memory that Allocate answered for the same `size`. Null does nothing.
   static void Release(void* memory, std::size_t size) noexcept;
+};
+
+// A standard allocator on CTavrinEntityPool, for the node-based containers that entities keep (the
+// nodes of a set or list of handles are allocated one by one).
+template <class T>
+class CTavrinPoolAllocator {
+ public:
+  using value_type = T;
+  static_assert(alignof(T) <= CTavrinEntityPool::kGranularity);
+
+  CTavrinPoolAllocator() = default;
+  template <class U>
+  CTavrinPoolAllocator(const CTavrinPoolAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(CTavrinEntityPool::Allocate(count * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t count) noexcept { CTavrinEntityPool::Release(memory, count * sizeof(T)); }
+
+  template <class U>
+  bool operator==(const CTavrinPoolAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace Tavrin

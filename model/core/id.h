@@ -2,7 +2,11 @@
 // CTavrinID: the handle through which one entity refers to another.
 
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <set>
 
+#include "model/core/entity_pool.h"
 #include "model/core/forward.h"
 #include "model/core/uuid.h"
 
@@ -102,5 +106,11 @@ class CTavrinID {
   // process makes.
   mutable std::uint64_t unsetStamp_ : 63 = kLive;
 };
+
+// The ordered sets of handles that entities keep (users, instancers, members) and the children
+// lists of scene nodes. Their nodes come from CTavrinEntityPool, like the entities that hold them,
+// rather than from a heap block each.
+using CTavrinIDSet = std::set<CTavrinID, std::less<CTavrinID>, CTavrinPoolAllocator<CTavrinID>>;
+using CTavrinIDList = std::list<CTavrinID, CTavrinPoolAllocator<CTavrinID>>;
 
 }  // namespace Tavrin

@@ -4,7 +4,7 @@
 
 namespace Tavrin {
 
-bool SaveUserHandles(CTavrinArchiveBase& archive, const std::set<CTavrinID>& users) {
+bool SaveUserHandles(CTavrinArchiveBase& archive, const CTavrinIDSet& users) {
   if (!archive.WriteInt(static_cast<int>(users.size()))) return false;
   for (const CTavrinID& user : users) {
     if (!user.Save(archive)) return false;
@@ -12,7 +12,7 @@ bool SaveUserHandles(CTavrinArchiveBase& archive, const std::set<CTavrinID>& use
   return true;
 }
 
-bool LoadUserHandles(CTavrinArchiveBase& archive, std::set<CTavrinID>& users) {
+bool LoadUserHandles(CTavrinArchiveBase& archive, CTavrinIDSet& users) {
   int count = 0;
   if (!archive.ReadInt(count)) return false;
   for (int i = 0; i < count; ++i) {

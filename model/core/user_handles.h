@@ -9,8 +9,8 @@
 namespace Tavrin {
 
 // Int(number of users), then every handle in set order (Int index, String document UUID, Int type).
-bool SaveUserHandles(CTavrinArchiveBase& archive, const std::set<CTavrinID>& users);
+bool SaveUserHandles(CTavrinArchiveBase& archive, const CTavrinIDSet& users);
 // Reads that record and inserts the handles into `users`; false at the first failed read.
-bool LoadUserHandles(CTavrinArchiveBase& archive, std::set<CTavrinID>& users);
+bool LoadUserHandles(CTavrinArchiveBase& archive, CTavrinIDSet& users);
 
 }  // namespace Tavrin

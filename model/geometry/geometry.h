@@ -47,7 +47,7 @@ class CTavrinGeometry : public CTavrinEntity {
   void RemoveUser(CTavrinEntity* user);
   // One entry per user in set order; null for a user that is not a 3D object.
   std::vector<CTavrin3DObject*> GetUserObjects() const;
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
 
   CTavrinBoundingBox& GetBoundingBox() { return boundingBox_; }
   const CTavrinBoundingBox& GetBoundingBox() const { return boundingBox_; }
@@ -64,7 +64,7 @@ class CTavrinGeometry : public CTavrinEntity {
   CTavrinID vertices_;
   CTavrinID normals_;
   CTavrinID polygons_;
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
   CTavrinBoundingBox boundingBox_;
 };
 

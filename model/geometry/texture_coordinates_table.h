@@ -56,7 +56,7 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
 
   // The users that resolve to 3D objects, in set order.
   std::vector<CTavrin3DObject*> GetUserObjects() const;
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
 
   // Installs `table` over the own backing table and takes ownership of it; the table installed
   // before is freed. Null returns to the own table, which keeps whatever it held.
@@ -73,7 +73,7 @@ class CTavrinTextureCoordinatesTable : public CTavrinEntity {
 
   std::unique_ptr<CTavrinBasicTextureCoordinatesTable> borrowed_;
   std::unique_ptr<CTavrinBasicTextureCoordinatesTable> own_;
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
 };
 
 }  // namespace Tavrin

@@ -52,7 +52,7 @@ class CTavrin3DVectorsTable : public CTavrinEntity {
   void Negate();
   // One entry per user in set order; null for a user that does not resolve to a geometry.
   std::vector<CTavrinGeometry*> GetUserGeometries() const;
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
 
   // Installs `table` over the own backing table and takes ownership of it; the table installed
   // before is freed. Null returns to the own table, which keeps whatever it held.
@@ -64,7 +64,7 @@ class CTavrin3DVectorsTable : public CTavrinEntity {
  private:
   CTavrinBasicVerticesTable& Active() const { return borrowed_ ? *borrowed_ : *own_; }
 
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
   std::unique_ptr<CTavrinBasicVerticesTable> borrowed_;
   std::unique_ptr<CTavrinBasicVerticesTable> own_;
 };

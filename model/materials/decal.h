@@ -54,7 +54,7 @@ class CTavrinDecal : public CTavrinEntity {
   // over to it: R = W_new x W_old^-1 x R. When none resolves, the reference stays as it was.
   void RemoveObject(CTavrin3DObject* object);
 
-  const std::set<CTavrinID>& GetObjectIDs() const { return objects_; }
+  const CTavrinIDSet& GetObjectIDs() const { return objects_; }
   const CTavrinID& GetReferenceObjectID() const { return referenceObject_; }
   const CTavrinMatrix& GetReferenceMatrix() const { return referenceMatrix_; }
   CTavrinTexture& GetImageTexture() { return imageTexture_; }
@@ -69,7 +69,7 @@ class CTavrinDecal : public CTavrinEntity {
   void SetUp(const CTavrin3DVertex& up) { up_ = up; }
 
  private:
-  std::set<CTavrinID> objects_;
+  CTavrinIDSet objects_;
   CTavrinTexture imageTexture_;
   CTavrinTexture maskTexture_;
   double aspect_ = 4.0 / 3.0;

@@ -61,7 +61,7 @@ class CTavrinMaterial : public CTavrinEntity {
   // Enter or leave the user set; null changes nothing.
   void AddUser(CTavrin3DObject* object);
   void RemoveUser(CTavrin3DObject* object);
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
   // The users that resolve to a 3D object that is neither hidden nor suppressed.
   int GetVisibleUserCount() const;
 
@@ -82,7 +82,7 @@ class CTavrinMaterial : public CTavrinEntity {
  private:
   CTavrinString key_;
   CTavrinID group_;
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
   std::unique_ptr<CTavrinBasicMaterial> basicMaterial_;
   bool firstFlag_ = false;
   bool secondFlag_ = false;

@@ -51,7 +51,7 @@ bool CTavrinMaterialGroup::Save(CTavrinArchiveBase& archive) {
   if (!CTavrinEntity::Save(archive)) return false;
   std::vector<CTavrinMaterial*> visible;
   GetMaterials(visible, false);
-  std::set<CTavrinID> archived;
+  CTavrinIDSet archived;
   for (CTavrinMaterial* material : visible) archived.insert(material->GetID());
   return SaveUserHandles(archive, archived);
 }

@@ -45,7 +45,7 @@ class CTavrinMaterialGroup : public CTavrinEntity {
   void GetMaterials(std::vector<CTavrinMaterial*>& materials, bool includeHidden) const;
 
  private:
-  std::set<CTavrinID> materials_;
+  CTavrinIDSet materials_;
 };
 
 }  // namespace Tavrin

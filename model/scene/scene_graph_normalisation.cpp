@@ -34,7 +34,7 @@ bool HasDefaultNameStem(CTavrinString name) {
 // when other nodes use it too.
 CTavrinTransform* UnsharedTransform(CTavrinSceneNode* node, CTavrinTransform* transform) {
   const CTavrinID& own = node->GetID();
-  const std::set<CTavrinID>& users = transform->GetUsers();
+  const CTavrinIDSet& users = transform->GetUsers();
   const bool shared = transform->GetUserCount() > 1 ||
                       std::any_of(users.begin(), users.end(), [&own](const CTavrinID& user) { return !(user == own); });
   if (!shared) return transform;

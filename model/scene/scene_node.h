@@ -155,7 +155,7 @@ class CTavrinSceneNode : public CTavrinEntity {
   const CTavrinID& GetParentID() const { return parent_; }
   const CTavrinID& GetTransformID() const { return transform_; }
   // The children handles in list order; entries may be unset or stale.
-  const std::list<CTavrinID>& GetChildrenIDs() const { return children_; }
+  const CTavrinIDList& GetChildrenIDs() const { return children_; }
 
   // A copy of the node's own matrix (saved and copied, not used for placement).
   CTavrinMatrix GetMatrix() const { return matrix_; }
@@ -189,7 +189,7 @@ class CTavrinSceneNode : public CTavrinEntity {
   CTavrinID parent_;
   CTavrinID transform_;
   // A list: handles never move while they are held, so their holder-hidden flags stay put.
-  std::list<CTavrinID> children_;
+  CTavrinIDList children_;
   CTavrinMatrix matrix_;
   CTavrinBehaviorSet behaviours_;
   // Absent until the first helper; the list holds one reference on each holder.

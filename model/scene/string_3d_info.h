@@ -41,7 +41,7 @@ class CTavrinString3DInfo : public CTavrinEntity {
   // Null `info` or `text` changes nothing; a text that is in no document is not listed.
   static void AddUser(CTavrinString3DInfo* info, CTavrinEntity* text);
   static void RemoveUser(CTavrinString3DInfo* info, CTavrinEntity* text);
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
 
   void SetDepth(double depth);
   double GetDepth() const { return depth_; }
@@ -57,7 +57,7 @@ class CTavrinString3DInfo : public CTavrinEntity {
   ~CTavrinString3DInfo() override = default;
 
  private:
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
   CTavrinFont font_;
   double firstValue_ = 1.0;
   double depth_ = 0.2;

@@ -45,7 +45,7 @@ class CTavrinTransform : public CTavrinEntity {
   // Null or an entity that is in no document changes nothing; a user is listed once.
   void AddUser(CTavrinEntity* user);
   void RemoveUser(CTavrinEntity* user);
-  const std::set<CTavrinID>& GetUsers() const { return users_; }
+  const CTavrinIDSet& GetUsers() const { return users_; }
   int GetUserCount() const { return userCount_; }
 
  private:
@@ -54,7 +54,7 @@ class CTavrinTransform : public CTavrinEntity {
   CTavrinMatrix matrix_;
   CTavrinMatrix secondMatrix_;
   int userCount_ = 0;
-  std::set<CTavrinID> users_;
+  CTavrinIDSet users_;
 };
 
 }  // namespace Tavrin

@@ -112,8 +112,8 @@ inline void CheckHandle(std::vector<std::string>& problems, CTavrinEntity* holde
 // here whose counted links name the owner (`expected`), and each one of another document an entity
 // whose counted links name the owner.
 inline void CheckUsers(std::vector<std::string>& problems, const CTavrinDocument* document, CTavrinEntity* owner,
-                       const std::set<CTavrinID>& users, const std::set<CTavrinID>& expected) {
-  std::set<CTavrinID> local;
+                       const CTavrinIDSet& users, const CTavrinIDSet& expected) {
+  CTavrinIDSet local;
   for (const CTavrinID& user : users) {
     if (user.GetDocumentUuid() == document->GetUuid()) {
       local.insert(user);
@@ -155,7 +155,7 @@ inline void CheckUsers(std::vector<std::string>& problems, const CTavrinDocument
 inline std::vector<std::string> CheckDocument(const CTavrinDocument* document, unsigned ownTypes = 0) {
   using namespace DocumentChecks;
   std::vector<std::string> problems;
-  std::map<CTavrinID, std::set<CTavrinID>> referrers;  // target handle -> handles of the entities naming it
+  std::map<CTavrinID, CTavrinIDSet> referrers;  // target handle -> handles of the entities naming it
   for (int type : AllTypes()) {
     for (unsigned i = 0; i < document->GetEntityCount(type); ++i) {
       CTavrinEntity* entity = document->GetEntityOfType(type, i);
@@ -181,7 +181,7 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document, u
       }
       if (auto* node = dynamic_cast<CTavrinSceneNode*>(entity)) {
         if (CTavrinSceneNode* parent = node->GetParent(false)) {
-          const std::list<CTavrinID>& siblings = parent->GetChildrenIDs();
+          const CTavrinIDList& siblings = parent->GetChildrenIDs();
           if (std::find(siblings.begin(), siblings.end(), id) == siblings.end()) {
             problems.push_back(Describe(node) + ": not among its parent's children");
           }
@@ -208,7 +208,7 @@ inline std::vector<std::string> CheckDocument(const CTavrinDocument* document, u
   }
   auto expected = [&referrers](CTavrinEntity* entity) {
     auto found = referrers.find(entity->GetID());
-    return found == referrers.end() ? std::set<CTavrinID>() : found->second;
+    return found == referrers.end() ? CTavrinIDSet() : found->second;
   };
   for (int type : AllTypes()) {
     for (unsigned i = 1; i < document->GetEntityCount(type); ++i) {

@@ -52,13 +52,13 @@ TEST(LightSource, SetLightMovesTheSourceBetweenUserSetsAndNullUnlinks) {
   other->SetLight(first);
   EXPECT_EQ(source->GetLight(), first);
   EXPECT_FALSE(source->GetLightID().IsHolderHidden());
-  EXPECT_EQ(first->GetUsers(), (std::set<CTavrinID>{source->GetID(), other->GetID()}));
+  EXPECT_EQ(first->GetUsers(), (CTavrinIDSet{source->GetID(), other->GetID()}));
   EXPECT_TRUE(Testing::DocumentIsConsistent(document));
 
   source->SetLight(second);
   EXPECT_EQ(source->GetLight(), second);
-  EXPECT_EQ(first->GetUsers(), std::set<CTavrinID>{other->GetID()});
-  EXPECT_EQ(second->GetUsers(), std::set<CTavrinID>{source->GetID()});
+  EXPECT_EQ(first->GetUsers(), CTavrinIDSet{other->GetID()});
+  EXPECT_EQ(second->GetUsers(), CTavrinIDSet{source->GetID()});
 
   source->SetLight(nullptr);
   EXPECT_EQ(source->GetLight(), nullptr);
@@ -193,8 +193,8 @@ TEST(LightSourceCopy, IntoAnotherDocumentSourcesNamingOneLightShareOneCopy) {
   EXPECT_EQ(*copy->GetName(), CTavrinString(u"Spot"));
   EXPECT_EQ(copy->GetLightClassName(), CTavrinString(u"CTavrinBasicSpotLight"));
   EXPECT_EQ(static_cast<CTavrinBasicSpotLight*>(copy->GetBasicLight())->GetConeAngle(), 42.0);
-  EXPECT_EQ(copy->GetUsers(), (std::set<CTavrinID>{left->GetID(), right->GetID()}));
-  EXPECT_EQ(scene.light->GetUsers(), (std::set<CTavrinID>{scene.source->GetID(), second->GetID()}));
+  EXPECT_EQ(copy->GetUsers(), (CTavrinIDSet{left->GetID(), right->GetID()}));
+  EXPECT_EQ(scene.light->GetUsers(), (CTavrinIDSet{scene.source->GetID(), second->GetID()}));
   EXPECT_EQ(CTavrinLightSource::GetLightCloneMap().at(scene.light->GetID()), copy->GetID());
   EXPECT_TRUE(Testing::DocumentIsConsistent(target));
   EXPECT_TRUE(Testing::DocumentIsConsistent(scene.document));
@@ -241,7 +241,7 @@ TEST(LightSourceCopy, ASubtreeCopiedIntoTwoDocumentsLinksEachToALightOfItsOwn) {
   b->ClearDocument();
   EXPECT_EQ(inC[0]->GetLight(), light);
   EXPECT_EQ(inC[1]->GetLight(), light);
-  EXPECT_EQ(light->GetUsers(), (std::set<CTavrinID>{inC[0]->GetID(), inC[1]->GetID()}));
+  EXPECT_EQ(light->GetUsers(), (CTavrinIDSet{inC[0]->GetID(), inC[1]->GetID()}));
   EXPECT_TRUE(Testing::DocumentIsConsistent(c));
 }
 

@@ -169,7 +169,7 @@ TEST_F(Handles, HandlesUnsetByOneDestructionStayEqual) {
   EXPECT_TRUE(a == b);
   EXPECT_FALSE(a < b);
   EXPECT_FALSE(b < a);
-  EXPECT_EQ(std::set<CTavrinID>({a, b}).size(), 1u);
+  EXPECT_EQ(CTavrinIDSet({a, b}).size(), 1u);
 }
 
 TEST(Handle, OrderIsTypeThenDocumentThenIndex) {
@@ -382,7 +382,7 @@ template <class Container>
 
 TEST(Handle, OrderedContainersSurviveTheDeathOfTheirEntities) {
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
-  std::set<CTavrinID> users;
+  CTavrinIDSet users;
   std::map<CTavrinID, int> weights;
   for (int i = 1; i <= 4; ++i) {
     CTavrinMaterial* material = CTavrinMaterial::Create(document);

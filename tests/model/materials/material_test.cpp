@@ -133,7 +133,7 @@ TEST(Material, CloneIntoAnotherDocumentCopiesValuesNotUsers) {
   EXPECT_EQ(copy->GetID().GetDocument(), target);
   EXPECT_EQ(*copy->GetName(), CTavrinString(u"Oak"));
   EXPECT_TRUE(copy->GetUsers().empty());
-  EXPECT_EQ(source->GetUsers(), (std::set<CTavrinID>{user->GetID()}));
+  EXPECT_EQ(source->GetUsers(), (CTavrinIDSet{user->GetID()}));
   ASSERT_NE(General(copy), nullptr);
   EXPECT_NE(copy->GetBasicMaterial(), source->GetBasicMaterial());
   EXPECT_EQ(General(copy)->GetDiffuseColor(), CTavrinColor(0.5, 0.25, 0.125, 1.0));

@@ -120,7 +120,7 @@ TEST(ObjectMaterial, ADefaultDocumentMaterialBecomesACopyPerObject) {
   EXPECT_NE(firstCopy, library);
   EXPECT_NE(firstCopy, secondCopy);
   EXPECT_EQ(firstCopy->GetID().GetDocument(), document);
-  EXPECT_EQ(firstCopy->GetUsers(), std::set<CTavrinID>{first->GetID()});
+  EXPECT_EQ(firstCopy->GetUsers(), CTavrinIDSet{first->GetID()});
   EXPECT_TRUE(library->GetUsers().empty());
   EXPECT_TRUE(DocumentIsConsistent(document));
 
@@ -129,7 +129,7 @@ TEST(ObjectMaterial, ADefaultDocumentMaterialBecomesACopyPerObject) {
   EXPECT_TRUE(firstCopy->GetUsers().empty());
   EXPECT_EQ(secondCopy->GetUsers().size(), 2u);
   first->SetMaterial(nullptr);
-  EXPECT_EQ(secondCopy->GetUsers(), std::set<CTavrinID>{second->GetID()});
+  EXPECT_EQ(secondCopy->GetUsers(), CTavrinIDSet{second->GetID()});
   EXPECT_TRUE(DocumentIsConsistent(document));
 }
 
@@ -153,8 +153,8 @@ TEST(ObjectReferences, SettersKeepTheUserSets) {
   CTavrinDocument* document = mesh.parts.document;
   CTavrinTextureCoordinatesTable* coordinates = CTavrinTextureCoordinatesTable::Create(document);
   mesh.object->SetTextureCoordinatesTable(coordinates);
-  EXPECT_EQ(mesh.parts.geometry->GetUsers(), std::set<CTavrinID>{mesh.object->GetID()});
-  EXPECT_EQ(coordinates->GetUsers(), std::set<CTavrinID>{mesh.object->GetID()});
+  EXPECT_EQ(mesh.parts.geometry->GetUsers(), CTavrinIDSet{mesh.object->GetID()});
+  EXPECT_EQ(coordinates->GetUsers(), CTavrinIDSet{mesh.object->GetID()});
   EXPECT_TRUE(DocumentIsConsistent(document));
 
   mesh.object->SetGeometry(nullptr);

@@ -252,7 +252,7 @@ TEST_P(SharedTransformCollapse, ChildGetsATransformOfItsOwn) {
   EXPECT_EQ(part->GetParent(false), scene);
   ASSERT_NE(part->GetTransform(), nullptr);
   EXPECT_NE(part->GetTransform(), shared);
-  EXPECT_EQ(part->GetTransform()->GetUsers(), (std::set<CTavrinID>{part->GetID()}));
+  EXPECT_EQ(part->GetTransform()->GetUsers(), (CTavrinIDSet{part->GetID()}));
   ExpectMatrixNear(shared->GetMatrix(), sharedMatrix);
   ExpectMatrixNear(object->GetWorldMatrix(true), world);
   ExpectMatrixNear(otherObject->GetWorldMatrix(true), otherWorld);

@@ -264,7 +264,7 @@ TEST(SceneNodeTransform, ADefaultDocumentTransformBecomesACopyInTheNodesDocument
   EXPECT_EQ(own->GetMatrix().GetXform(), shared->GetMatrix().GetXform());
   EXPECT_EQ(*own->GetName(), *shared->GetName());
   EXPECT_EQ(own->GetUserCount(), 1);
-  EXPECT_EQ(own->GetUsers(), std::set<CTavrinID>{node->GetID()});
+  EXPECT_EQ(own->GetUsers(), CTavrinIDSet{node->GetID()});
   EXPECT_EQ(shared->GetUserCount(), 0);
   EXPECT_TRUE(shared->GetUsers().empty());
   EXPECT_TRUE(DocumentIsConsistent(document));

@@ -183,14 +183,14 @@ TEST(SubtreeCopy, RemapGivesTheCopiesOneCopyOfEachSharedReferenceInTheTarget) {
   ExpectLivesIn(first->GetDecal(), target);
   ExpectLivesIn(first->GetDecalTransform(), target);
   ExpectLivesIn(first->GetDecalTextureCoordinates(), target);
-  EXPECT_EQ(first->GetDecal()->GetObjectIDs(), std::set<CTavrinID>{first->GetID()});
+  EXPECT_EQ(first->GetDecal()->GetObjectIDs(), CTavrinIDSet{first->GetID()});
   EXPECT_EQ(first->GetGeometry(), fixture.first->GetGeometry());  // geometry is not remapped here
 
   // The source keeps its own references and users.
   EXPECT_EQ(fixture.first->GetTransform(), fixture.shared);
   EXPECT_EQ(fixture.shared->GetUserCount(), 3);
   EXPECT_EQ(fixture.material->GetUsers().size(), 3u);
-  EXPECT_EQ(fixture.decal->GetObjectIDs(), (std::set<CTavrinID>{fixture.first->GetID(), fixture.outside->GetID()}));
+  EXPECT_EQ(fixture.decal->GetObjectIDs(), (CTavrinIDSet{fixture.first->GetID(), fixture.outside->GetID()}));
   EXPECT_TRUE(DocumentIsConsistent(fixture.source));
   EXPECT_TRUE(DocumentIsConsistent(target, kRemapAll));
 

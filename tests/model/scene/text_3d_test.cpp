@@ -242,7 +242,7 @@ TEST(Text3DInfo, ALibraryInfoGivenToATextBecomesACopyInTheTextsDocument) {
   EXPECT_EQ(copy->GetFont(), font);
   EXPECT_EQ(copy->GetDepth(), 0.5);
   EXPECT_TRUE(copy->IsLeftJustified());
-  EXPECT_EQ(copy->GetUsers(), (std::set<CTavrinID>{scene.text->GetID()}));
+  EXPECT_EQ(copy->GetUsers(), (CTavrinIDSet{scene.text->GetID()}));
   EXPECT_TRUE(shared->GetUsers().empty());
   EXPECT_TRUE(DocumentIsConsistent(scene.document));
 
@@ -250,7 +250,7 @@ TEST(Text3DInfo, ALibraryInfoGivenToATextBecomesACopyInTheTextsDocument) {
   CTavrinString3D* libraryText = CTavrinString3D::Create(library);
   libraryText->SetInfo(shared);
   EXPECT_EQ(libraryText->GetInfo(), shared);
-  EXPECT_EQ(shared->GetUsers(), (std::set<CTavrinID>{libraryText->GetID()}));
+  EXPECT_EQ(shared->GetUsers(), (CTavrinIDSet{libraryText->GetID()}));
 
   // Changing the info leaves the old one's users; null leaves the text without one.
   CTavrinString3DInfo* local = CTavrinString3DInfo::Create(scene.document);
@@ -550,8 +550,8 @@ TEST(Text3DCopies, RemappingGivesCopiedTextsOneCopyOfTheirInfoPerDocument) {
   CTavrinString3DInfo* infoCopy = first->GetInfo();
   ASSERT_NE(infoCopy, nullptr);
   EXPECT_EQ(infoCopy->GetID().GetDocument(), scene.target);
-  EXPECT_EQ(infoCopy->GetUsers(), (std::set<CTavrinID>{first->GetID()}));
-  EXPECT_EQ(scene.info->GetUsers(), (std::set<CTavrinID>{scene.source.text->GetID()}));
+  EXPECT_EQ(infoCopy->GetUsers(), (CTavrinIDSet{first->GetID()}));
+  EXPECT_EQ(scene.info->GetUsers(), (CTavrinIDSet{scene.source.text->GetID()}));
 
   auto* second = static_cast<CTavrinString3D*>(scene.source.text->CloneTree(scene.target, nullptr));
   ASSERT_TRUE(second->RemapTree(scene.target, kMask));
@@ -580,7 +580,7 @@ TEST(Text3DCopies, ATextWithALibraryInfoIsCopiedWithACopyOfIt) {
   EXPECT_EQ(*copy->GetName(), *text->GetName());
   ASSERT_NE(copy->GetInfo(), nullptr);
   EXPECT_EQ(copy->GetInfo()->GetID().GetDocument(), target);
-  EXPECT_EQ(shared->GetUsers(), (std::set<CTavrinID>{text->GetID()}));
+  EXPECT_EQ(shared->GetUsers(), (CTavrinIDSet{text->GetID()}));
 }
 
 }  // namespace
