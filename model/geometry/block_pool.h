@@ -97,16 +97,15 @@ class CTavrinBlockPool {
 
   // Small blocks, the whole storage of most tables of a model of many small objects, come from
   // CTavrinEntityPool: they cost no heap block of their own.
+  using SmallAllocator = CTavrinPoolAllocator<T>;
   static bool Pooled(std::size_t count) { return count <= CTavrinEntityPool::kLargestPooled / sizeof(T); }
-  static_assert(alignof(T) <= CTavrinEntityPool::kGranularity);
 
   static T* AllocateBlock(std::size_t count) {
-    if (Pooled(count)) return static_cast<T*>(CTavrinEntityPool::Allocate(count * sizeof(T)));
-    return Allocator().allocate(count);
+    return Pooled(count) ? SmallAllocator().allocate(count) : Allocator().allocate(count);
   }
   static void ReleaseBlock(T* block, std::size_t count) noexcept {
     if (Pooled(count)) {
-      CTavrinEntityPool::Release(block, count * sizeof(T));
+      SmallAllocator().deallocate(block, count);
     } else {
       Allocator().deallocate(block, count);
     }
