@@ -782,13 +782,12 @@ class Builder final : public FaceSink {
     std::vector<std::int64_t> size(count, 0);
     std::vector<int> depth(count, 0);
 
-    const auto children = [&](std::size_t c, std::vector<std::size_t>& out) {
-      out.clear();
+    // The containers a container holds: its groups' contents, then its instances' definitions.
+    const auto childCount = [&](std::size_t c) { return model.containers[c].groupCount + model.containers[c].instanceCount; };
+    const auto child = [&](std::size_t c, std::size_t k) {
       const Container& container = model.containers[c];
-      for (std::size_t g = 0; g < container.groupCount; ++g) out.push_back(model.groups[container.firstGroup + g].container);
-      for (std::size_t i = 0; i < container.instanceCount; ++i) {
-        out.push_back(model.instances[container.firstInstance + i].definition);
-      }
+      return k < container.groupCount ? model.groups[container.firstGroup + k].container
+                                      : model.instances[container.firstInstance + k - container.groupCount].definition;
     };
     const auto ownSize = [&](std::size_t c) {
       const Container& container = model.containers[c];
@@ -803,33 +802,30 @@ class Builder final : public FaceSink {
 
     struct Frame {
       std::size_t container;
-      std::vector<std::size_t> children;
-      std::size_t next = 0;
+      std::size_t next = 0;  // the child to visit next
     };
     std::vector<Frame> stack;
     for (std::size_t start = 0; start < count; ++start) {
       if (marks[start] != Mark::kNew) continue;
-      stack.push_back(Frame{start, {}, 0});
+      stack.push_back(Frame{start, 0});
       marks[start] = Mark::kOpen;
-      children(start, stack.back().children);
       while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next < frame.children.size()) {
-          const std::size_t child = frame.children[frame.next++];
-          if (marks[child] == Mark::kOpen) RefuseCycle(stack, child);
-          if (marks[child] == Mark::kNew) {
-            marks[child] = Mark::kOpen;
-            Frame next{child, {}, 0};
-            children(child, next.children);
-            stack.push_back(std::move(next));
+        if (frame.next < childCount(frame.container)) {
+          const std::size_t next = child(frame.container, frame.next++);
+          if (marks[next] == Mark::kOpen) RefuseCycle(stack, next);
+          if (marks[next] == Mark::kNew) {
+            marks[next] = Mark::kOpen;
+            stack.push_back(Frame{next, 0});
           }
           continue;
         }
         std::int64_t total = ownSize(frame.container);
         int deepest = 0;
-        for (std::size_t child : frame.children) {
-          total = std::min(total + size[child], kMaxExpandedSize + 1);
-          deepest = std::max(deepest, depth[child] + 1);
+        for (std::size_t k = 0; k < childCount(frame.container); ++k) {
+          const std::size_t contents = child(frame.container, k);
+          total = std::min(total + size[contents], kMaxExpandedSize + 1);
+          deepest = std::max(deepest, depth[contents] + 1);
         }
         size[frame.container] = std::min(total, kMaxExpandedSize + 1);
         depth[frame.container] = std::min(deepest, kMaxNestingDepth + 1);
