@@ -1,8 +1,8 @@
 // The whole road of a conversion without its dialogs: SketchUp import, the centred OBJ export, the
 // read-back, the array sharing and the FBX export, made with the converter's own calls, beside
 // Assimp's OBJ import + FBX export of the very OBJ file the road wrote (what `assimp export out.obj
-// out.fbx` does). Both model kinds of bench/generate-models.py (grid, realistic) at 10k, 100k and 1M
-// triangles.
+// out.fbx` does). The model kinds of bench/generate-models.py (grid, realistic, objects) at 10k, 100k
+// and 1M triangles.
 //
 // Run by hand, from a release build (the figures of a debug or sanitizer build mean nothing):
 //   build-rel/bench/bench_conversion                                  every case
@@ -14,8 +14,12 @@
 //                    obj_read, sharing, fbx_write); the imported document stays whole, as in the
 //                    converter
 //   <stage>_MiB      the road's peak resident size once the stage is done
-//   <stage>_allocs   the stage's heap allocations per triangle
+//   <stage>_allocs   the stage's heap allocations (operator new) per triangle
+//   <stage>_minflt, <stage>_majflt  the page faults of the stage (getrusage): minor ones (a fresh or
+//                    shared page mapped in, most of them memory touched for the first time) and major
+//                    ones (a page read from disk)
 //   road_s, road_MiB the whole road's process from start to exit (start-up included) and its peak
+//   road_minflt, road_majflt  the whole road's page faults
 //   assimp_s, assimp_MiB  the same for Assimp's process
 //   time_ratio, peak_ratio  road / Assimp
 // The machine's other load shows in every time: compare runs made together, or several runs.
@@ -58,10 +62,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStages = 5;
 const char* const kStageNames[kStages] = {"import", "obj_write", "obj_read", "sharing", "fbx_write"};
 
-double PeakMiB() {
+rusage Usage() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return usage;
 }
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
@@ -77,19 +81,27 @@ CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
 }
 
 // The road's process: converts folder/model.skp into folder/out.obj and folder/out.fbx and prints, on
-// one line, each stage's time, the peak resident size after it and its allocation count.
+// one line, each stage's time, the peak resident size after it, its allocation count and its minor
+// and major page faults.
 int RunRoad(const std::string& folder) {
   std::array<double, kStages> seconds{}, peaks{};
   std::array<std::size_t, kStages> allocations{};
+  std::array<long, kStages> minorFaults{}, majorFaults{};
+  rusage before = Usage();
   Clock::time_point start = Clock::now();
   std::size_t allocationsBefore = g_allocations.load();
   int stage = 0;
   const auto endStage = [&] {
     const Clock::time_point now = Clock::now();
+    const std::size_t allocationsNow = g_allocations.load();
+    const rusage after = Usage();
     seconds[stage] = Seconds(start, now);
-    peaks[stage] = PeakMiB();
-    allocations[stage] = g_allocations.load() - allocationsBefore;
+    peaks[stage] = static_cast<double>(after.ru_maxrss) / 1024.0;
+    allocations[stage] = allocationsNow - allocationsBefore;
+    minorFaults[stage] = after.ru_minflt - before.ru_minflt;
+    majorFaults[stage] = after.ru_majflt - before.ru_majflt;
     ++stage;
+    before = Usage();
     start = Clock::now();
     allocationsBefore = g_allocations.load();
   };
@@ -125,16 +137,21 @@ int RunRoad(const std::string& folder) {
   if (!CTavrinFBXWriter().Write(reloaded, CTavrinString((folder + "/out.fbx").c_str()), nullptr, 0)) return 4;
   endStage();
 
-  for (int k = 0; k < kStages; ++k) std::printf("%.6f %.3f %zu ", seconds[k], peaks[k], allocations[k]);
+  for (int k = 0; k < kStages; ++k) {
+    std::printf("%.6f %.3f %zu %ld %ld ", seconds[k], peaks[k], allocations[k], minorFaults[k], majorFaults[k]);
+  }
   std::printf("\n");
   return 0;
 }
 
-// A finished child process: its output, its wall time from start to exit and its peak resident size.
+// A finished child process: its output, its wall time from start to exit, its peak resident size and
+// its page faults.
 struct ChildRun {
   std::string output;
   double seconds = 0;
   double peakMiB = 0;
+  long minorFaults = 0;
+  long majorFaults = 0;
 };
 
 ChildRun RunChild(const std::vector<std::string>& arguments) {
@@ -169,6 +186,8 @@ ChildRun RunChild(const std::vector<std::string>& arguments) {
   }
   run.seconds = Seconds(start, Clock::now());
   run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.minorFaults = usage.ru_minflt;
+  run.majorFaults = usage.ru_majflt;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(arguments[0] + " failed with status " + std::to_string(status));
   }
@@ -210,15 +229,19 @@ void BM_Road(benchmark::State& state, const char* kind) {
     const double count = std::stod(generated.output);
     std::istringstream figures(road.output);
     for (const char* name : kStageNames) {
-      double seconds = 0, peak = 0, allocations = 0;
-      figures >> seconds >> peak >> allocations;
+      double seconds = 0, peak = 0, allocations = 0, minorFaults = 0, majorFaults = 0;
+      figures >> seconds >> peak >> allocations >> minorFaults >> majorFaults;
       state.counters[std::string(name) + "_s"] = seconds;
       state.counters[std::string(name) + "_MiB"] = peak;
       state.counters[std::string(name) + "_allocs"] = allocations / count;
+      state.counters[std::string(name) + "_minflt"] = minorFaults;
+      state.counters[std::string(name) + "_majflt"] = majorFaults;
     }
     state.counters["triangles"] = count;
     state.counters["road_s"] = road.seconds;
     state.counters["road_MiB"] = road.peakMiB;
+    state.counters["road_minflt"] = static_cast<double>(road.minorFaults);
+    state.counters["road_majflt"] = static_cast<double>(road.majorFaults);
     state.counters["assimp_s"] = assimp.seconds;
     state.counters["assimp_MiB"] = assimp.peakMiB;
     state.counters["time_ratio"] = road.seconds / assimp.seconds;
@@ -231,6 +254,8 @@ void BM_Road(benchmark::State& state, const char* kind) {
 BENCHMARK_CAPTURE(BM_Road, grid, "grid")
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Road, realistic, "realistic")
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Road, objects, "objects")
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes model descriptions for the conversion benchmarks, in two kinds and any size.
+"""Writes model descriptions for the conversion benchmarks, in three kinds and any size.
 
   bench/generate-models.py KIND TRIANGLES FOLDER
 
@@ -9,6 +9,11 @@ KIND is
              many rotations and scales, buildings as groups with nested component instances
              (windows holding frames), nine materials of which five are textured, hidden entities
              and three pages.
+  objects    many small objects, about one group or instance per 20 triangles: a building of
+             floors of furnished rooms; furniture as components whose parts are instances
+             again, books and small things as groups with faces of their own (groups and
+             instances nest up to six levels), seven materials given on faces, groups and
+             instances, hidden entities.
 The model lands in FOLDER/model.skp with its texture images beside it in FOLDER/textures/. The
 script prints the number of triangles the model holds with every instance expanded and every
 polygon fanned (hidden entities left out), which is what a conversion must write.
@@ -103,23 +108,43 @@ def sphere_face(rings, segments, radius, centre, material):
     return {"front": material, "points": points, "polygons": polygons}
 
 
+def prism_face(segments, radius, height, material):
+    """An upright prism as one face: a quad per side and an n-gon at each end (4 segments - 4
+    triangles)."""
+    points = []
+    for z in (0, height):
+        for j in range(segments):
+            phi = 2 * math.pi * j / segments
+            points.append([r(radius * math.cos(phi)), r(radius * math.sin(phi)), r(z)])
+    polygons = [list(range(segments, 0, -1)), list(range(segments + 1, 2 * segments + 1))]
+    for j in range(segments):
+        k = (j + 1) % segments
+        polygons.append([j + 1, k + 1, segments + k + 1, segments + j + 1])
+    return {"front": material, "points": points, "polygons": polygons}
+
+
 def triangles_of(face):
     return sum(len(p) - 2 for p in face["polygons"])
 
 
 class Counter:
-    """Counts the triangles of an entity container, instances expanded, hidden ones left out."""
+    """Counts the triangles of an entity container, instances expanded, hidden ones left out; with
+    objects=True it counts the groups and instances instead."""
 
-    def __init__(self, definitions):
+    def __init__(self, definitions, objects=False):
         self.definitions = {d["name"]: d for d in definitions}
+        self.objects = objects
         self.memo = {}
 
     def container(self, entities):
-        total = sum(triangles_of(f) for f in entities.get("faces", []) if not f.get("hidden"))
-        total += sum(self.container(g["entities"]) for g in entities.get("groups", [])
-                     if not g.get("hidden"))
-        total += sum(self.definition(i["definition"]) for i in entities.get("instances", [])
-                     if not i.get("hidden"))
+        groups = [g for g in entities.get("groups", []) if not g.get("hidden")]
+        instances = [i for i in entities.get("instances", []) if not i.get("hidden")]
+        if self.objects:
+            total = len(groups) + len(instances)
+        else:
+            total = sum(triangles_of(f) for f in entities.get("faces", []) if not f.get("hidden"))
+        total += sum(self.container(g["entities"]) for g in groups)
+        total += sum(self.definition(i["definition"]) for i in instances)
         return total
 
     def definition(self, name):
@@ -243,12 +268,107 @@ def realistic_model(triangles):
     return model, ["grass", "bark", "brick", "roof", "wood"]
 
 
+def objects_model(triangles):
+    rng = random.Random(triangles)
+    leg = {"name": "Leg", "entities": {"faces": [prism_face(6, 0.03, 0.45, "Metal")]}}
+    chair = {"name": "Chair", "entities": {
+        "faces": [box_faces(0.45, 0.45, 0.05, "Wood"), box_faces(0.45, 0.05, 0.5, "Wood")],
+        "instances": [{"name": "Leg %d" % k, "definition": "Leg",
+                       "transform": {"translation": [0.04 + 0.37 * (k % 2), 0.04 + 0.37 * (k // 2), -0.45]}}
+                      for k in range(4)]}}
+    table = {"name": "Table", "entities": {
+        "faces": [box_faces(1.6, 0.9, 0.05, "Wood")],
+        "groups": [{"name": "Legs", "transform": {"translation": [0, 0, -0.7]}, "entities": {"instances": [
+            {"name": "Leg %d" % k, "definition": "Leg", "transform": {
+                "scale": [1, 1, 1.55], "translation": [0.1 + 1.4 * (k % 2), 0.1 + 0.7 * (k // 2), 0]}}
+            for k in range(4)]}}]}}
+    lamp = {"name": "Lamp", "entities": {"faces": [
+        prism_face(8, 0.12, 0.03, "Metal"), prism_face(6, 0.015, 1.4, "Metal"),
+        sphere_face(6, 8, 0.2, [0, 0, 1.5], "Glass")]}}
+    definitions = [leg, chair, table, lamp]
+
+    def table_set(index):
+        chairs = [{"name": "Chair %d" % k, "definition": "Chair",
+                   "material": None if k % 2 else "Wood",
+                   "transform": {"rotation": {"axis": [0, 0, 1], "angle": 90 * k},
+                                 "translation": [r(0.8 + 1.1 * math.cos(k * math.pi / 2)),
+                                                 r(0.45 + 0.8 * math.sin(k * math.pi / 2)), 0.45]}}
+                  for k in range(4)]
+        return {"name": "Table Set %d" % index, "transform": {"translation": [1, 1, 0]},
+                "entities": {"instances": [{"name": "Table", "definition": "Table",
+                                            "transform": {"translation": [0, 0, 0.75]}}] + chairs}}
+
+    def shelf(index):
+        # Books of many sizes: groups with faces of their own, unlike the furniture's instances.
+        books = []
+        for k in range(12):
+            height = r(0.2 + 0.1 * rng.random())
+            books.append({"name": "Book %d" % k, "hidden": k == 7,
+                          "material": ["Paper", "Fabric", "Brick", None][k % 4],
+                          "transform": {"rotation": {"axis": [0, 0, 1], "angle": rng.randrange(-8, 9)},
+                                        "translation": [r(0.05 + 0.07 * k), 0.02, r(0.3 + 0.4 * (k % 3))]},
+                          "entities": {"faces": [box_faces(0.04, r(0.15 + 0.05 * rng.random()), height, "Paper",
+                                                           back="Plaster")]}})
+        return {"name": "Shelf %d" % index, "material": "Wood",
+                "transform": {"translation": [0.2, 3.5, 0]},
+                "entities": {"faces": [box_faces(0.9, 0.3, 1.4, "Wood")], "groups": books}}
+
+    def items(index):
+        # Things on the floor and the table, each a group with a face of its own; some hold a lid.
+        things = []
+        for k in range(6):
+            segments = 5 + (index + k) % 6
+            thing = {"name": "Item %d" % k, "material": ["Metal", "Glass", None][k % 3],
+                     "transform": {"translation": [r(0.5 + 0.4 * k), r(0.3 + rng.random()), 0]},
+                     "entities": {"faces": [prism_face(segments, r(0.05 + 0.1 * rng.random()),
+                                                       r(0.1 + 0.3 * rng.random()), "Fabric")]}}
+            if k % 3 == 0:
+                thing["entities"]["groups"] = [{"name": "Lid", "transform": {"translation": [0, 0, 0.4]},
+                                                "entities": {"faces": [box_faces(0.1, 0.1, 0.02, "Metal")]}}]
+            things.append(thing)
+        return {"name": "Items", "entities": {"groups": things}}
+
+    def room(floor, index):
+        width, depth = 4 + index % 3, 4 + (index + floor) % 2
+        return {"name": "Room %d.%d" % (floor, index), "material": ["Plaster", "Brick", None][index % 3],
+                "transform": {"translation": [r(index * 6.5), 0, r(floor * 3.2)]},
+                "entities": {
+                    "faces": [box_faces(width, depth, 0.1, "Wood", back="Plaster"),
+                              box_faces(width, 0.1, 3.0, "Plaster", back="Brick")],
+                    "groups": [table_set(index), shelf(index), items(index)],
+                    "instances": [{"name": "Lamp", "definition": "Lamp",
+                                   "transform": {"translation": [r(width - 0.4), r(depth - 0.4), 0]}}]}}
+
+    room_triangles = Counter(definitions).container({"groups": [room(0, 0)]})
+    rooms = max(1, round(triangles / room_triangles))
+    per_floor = max(1, min(24, round(math.sqrt(rooms))))
+    floors = []
+    for floor in range((rooms + per_floor - 1) // per_floor):
+        count = min(per_floor, rooms - floor * per_floor)
+        floors.append({"name": "Floor %d" % floor, "entities": {"groups": [room(floor, k) for k in range(count)]}})
+    materials = [m for m in MATERIALS if m["name"] in ("Brick", "Glass", "Plaster", "Wood", "Metal")]
+    materials += [{"name": "Paper", "color": [240, 235, 200]},
+                  {"name": "Fabric", "color": [60, 70, 140], "opacity": 0.9, "use_opacity": False}]
+    extent = per_floor * 6.5
+    model = {
+        "materials": materials,
+        "definitions": definitions,
+        "entities": {"groups": [{"name": "Building", "material": "Fabric", "entities": {"groups": floors}}]},
+        "camera": {"position": [-10, -10, 10], "target": [extent / 2, 2, len(floors) * 1.6]},
+        "pages": [{"name": "Front", "camera": {"position": [extent / 2, -extent, 5], "target": [extent / 2, 0, 5]}}],
+    }
+    return model, ["brick", "wood"]
+
+
+KINDS = {"grid": grid_model, "realistic": realistic_model, "objects": objects_model}
+
+
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("grid", "realistic"):
+    if len(argv) != 4 or argv[1] not in KINDS:
         sys.stderr.write(__doc__)
         return 2
     kind, triangles, folder = argv[1], int(argv[2]), argv[3]
-    model, textures = (grid_model if kind == "grid" else realistic_model)(triangles)
+    model, textures = KINDS[kind](triangles)
     os.makedirs(folder, exist_ok=True)
     write_textures(folder, textures)
     with open(os.path.join(folder, "model.skp"), "w") as out:

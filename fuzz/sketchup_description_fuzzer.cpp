@@ -37,28 +37,28 @@ bool Same(const JsonValue& mine, const Json& reference) {
     case Json::value_t::boolean: return mine.kind == JsonValue::Kind::kBool && mine.boolean == reference.get<bool>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return mine.kind == JsonValue::Kind::kNumber && SameNumber(mine.number, reference);
+    case Json::value_t::number_float: return mine.kind == JsonValue::Kind::kNumber && SameNumber(mine.NumberValue(), reference);
     case Json::value_t::string:
-      return mine.kind == JsonValue::Kind::kString && mine.text == reference.get_ref<const std::string&>();
+      return mine.kind == JsonValue::Kind::kString && mine.Text() == reference.get_ref<const std::string&>();
     case Json::value_t::array: {
       if (!mine.IsArray() || mine.Size() != reference.size()) return false;
       for (std::size_t i = 0; i < reference.size(); ++i) {
         const Json& item = reference[i];
         if (mine.flat == JsonValue::Flat::kNumbers) {
-          if (!SameNumber(mine.numbers[i], item)) return false;
+          if (!SameNumber(mine.Numbers()[i], item)) return false;
         } else if (mine.flat == JsonValue::Flat::kRows) {
           if (!item.is_array() || item.size() != mine.RowSize(i)) return false;
           for (std::size_t k = 0; k < item.size(); ++k) {
             if (!SameNumber(mine.Row(i)[k], item[k])) return false;
           }
-        } else if (!Same(mine.items[i], item)) {
+        } else if (!Same(mine.Items()[i], item)) {
           return false;
         }
       }
       return true;
     }
     case Json::value_t::object: {
-      if (!mine.IsObject() || mine.members.size() != reference.size()) return false;
+      if (!mine.IsObject() || mine.Members().size() != reference.size()) return false;
       for (const auto& [key, value] : reference.items()) {
         const JsonValue* member = mine.Find(key);
         if (member == nullptr || !Same(*member, value)) return false;

@@ -29,6 +29,7 @@ struct Path {
   std::string_view key;
   std::size_t index = 0;
   bool isIndex = false;
+  const JsonPlace* place = nullptr;  // where the first step stands in the text, when it is not the root
 
   Path Key(std::string_view name) const& { return Path{this, name, 0, false}; }
   Path Index(std::size_t i) const& { return Path{this, {}, i, true}; }
@@ -37,7 +38,7 @@ struct Path {
   Path Index(std::size_t i) const&& = delete;
 
   std::string Render() const {
-    std::string text = parent != nullptr ? parent->Render() : std::string();
+    std::string text = parent != nullptr ? parent->Render() : place != nullptr ? place->Text() : std::string();
     if (isIndex) {
       text += '[';
       text += std::to_string(index);
@@ -49,6 +50,14 @@ struct Path {
     return text;
   }
 };
+
+// Maps keyed by names, looked up by the views of the tree's strings without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 struct DescriptionError {
   std::string message;
@@ -139,11 +148,11 @@ class Builder final : public FaceSink {
   }
 
   static void CheckKeys(const JsonValue& object, std::initializer_list<std::string_view> allowed, const Path& path) {
-    for (const auto& member : object.members) {
-      if (std::find(allowed.begin(), allowed.end(), member.first) == allowed.end()) {
+    for (const JsonMember& member : object.Members()) {
+      if (std::find(allowed.begin(), allowed.end(), member.key) == allowed.end()) {
         std::string names;
         for (std::string_view name : allowed) names += (names.empty() ? "" : ", ") + std::string(name);
-        Refuse(path, "unknown key " + Quoted(member.first) + " (known: " + names + ")");
+        Refuse(path, "unknown key " + Quoted(member.key) + " (known: " + names + ")");
       }
     }
   }
@@ -154,14 +163,15 @@ class Builder final : public FaceSink {
     return *value;
   }
 
-  static std::string String(const JsonValue& value, const Path& path) {
+  // The text of a string value; it lies in the tree's arena.
+  static std::string_view String(const JsonValue& value, const Path& path) {
     ExpectKind(value, Kind::kString, path);
-    return value.text;
+    return value.Text();
   }
 
-  static std::string OptionalString(const JsonValue& object, std::string_view key, const Path& path) {
+  static std::string_view OptionalString(const JsonValue& object, std::string_view key, const Path& path) {
     const JsonValue* value = object.Find(key);
-    return value != nullptr ? String(*value, path.Key(key)) : std::string();
+    return value != nullptr ? String(*value, path.Key(key)) : std::string_view();
   }
 
   static bool OptionalBool(const JsonValue& object, std::string_view key, bool fallback, const Path& path) {
@@ -173,7 +183,7 @@ class Builder final : public FaceSink {
 
   static double Number(const JsonValue& value, const Path& path) {
     ExpectKind(value, Kind::kNumber, path);
-    return value.number;
+    return value.NumberValue();
   }
 
   static bool IsWhole(double value) { return std::floor(value) == value; }
@@ -183,7 +193,7 @@ class Builder final : public FaceSink {
     if (!value.IsNumberArray() || value.Size() != count) {
       Refuse(path, "expected an array of " + std::to_string(count) + " numbers");
     }
-    return value.numbers.data();
+    return value.Numbers().data();
   }
 
   static std::array<double, 3> Vector(const JsonValue& value, const Path& path) {
@@ -199,13 +209,16 @@ class Builder final : public FaceSink {
 
   // An array of arrays of numbers, each of `minSize` to `maxSize` numbers.
   static const JsonValue& Rows(const JsonValue& value, std::size_t minSize, std::size_t maxSize, const Path& path) {
-    const std::string expected =
-        minSize == maxSize ? std::to_string(minSize) + " numbers"
-        : maxSize == std::numeric_limits<std::size_t>::max() ? "at least " + std::to_string(minSize) + " numbers"
-                                                              : std::to_string(minSize) + " or " + std::to_string(maxSize) + " numbers";
-    if (!value.IsRowArray()) Refuse(path, "expected an array of arrays of " + expected);
+    // Worded only for a message: a face's arrays are checked here, a million of them in a big model.
+    const auto expected = [&] {
+      return minSize == maxSize ? std::to_string(minSize) + " numbers"
+             : maxSize == std::numeric_limits<std::size_t>::max()
+                 ? "at least " + std::to_string(minSize) + " numbers"
+                 : std::to_string(minSize) + " or " + std::to_string(maxSize) + " numbers";
+    };
+    if (!value.IsRowArray()) Refuse(path, "expected an array of arrays of " + expected());
     for (std::size_t row = 0; row < value.RowCount(); ++row) {
-      if (value.RowSize(row) < minSize || value.RowSize(row) > maxSize) Refuse(path.Index(row), "expected " + expected);
+      if (value.RowSize(row) < minSize || value.RowSize(row) > maxSize) Refuse(path.Index(row), "expected " + expected());
     }
     return value;
   }
@@ -222,13 +235,14 @@ class Builder final : public FaceSink {
     ExpectKind(*list, Kind::kArray, path);
     if (list->flat != JsonValue::Flat::kNone) Refuse(path, "expected an array of objects");
     std::map<std::u16string, std::size_t> writtenBy;  // written file name -> material
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const ArenaSpan<JsonValue> entries = list->Items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       const Path at = path.Index(i);
-      const JsonValue& entry = list->items[i];
+      const JsonValue& entry = entries[i];
       ExpectKind(entry, Kind::kObject, at);
       CheckKeys(entry, {"name", "color", "opacity", "use_opacity", "texture"}, at);
       Material material;
-      const std::string name = String(Required(entry, "name", at), at.Key("name"));
+      const std::string_view name = String(Required(entry, "name", at), at.Key("name"));
       if (!materialsByName_.emplace(name, static_cast<std::int32_t>(i)).second) {
         Refuse(at.Key("name"), "a second material named " + Quoted(name) + " (names must be unique, the empty one too)");
       }
@@ -261,16 +275,16 @@ class Builder final : public FaceSink {
                    std::map<std::u16string, std::size_t>& writtenBy) {
     ExpectKind(texture, Kind::kObject, path);
     CheckKeys(texture, {"name", "image"}, path);
-    const std::string name = String(Required(texture, "name", path), path.Key("name"));
+    const std::string_view name = String(Required(texture, "name", path), path.Key("name"));
     material.textureName = Utf8ToUtf16(name);
     material.writtenName = WrittenName(material.textureName);
     if (material.writtenName.empty() || material.writtenName == u"." || material.writtenName == u".." ||
-        name.find('\0') != std::string::npos) {
+        name.find('\0') != std::string_view::npos) {
       Refuse(path.Key("name"), Quoted(name) + " names no file once its folder is stripped");
     }
-    const std::string image = String(Required(texture, "image", path), path.Key("image"));
-    if (image.empty() || image.find('\0') != std::string::npos) Refuse(path.Key("image"), "expected an image file name");
-    material.imagePath = image.front() == '/' ? image : folder_ + image;
+    const std::string_view image = String(Required(texture, "image", path), path.Key("image"));
+    if (image.empty() || image.find('\0') != std::string_view::npos) Refuse(path.Key("image"), "expected an image file name");
+    material.imagePath = image.front() == '/' ? std::string(image) : folder_ + std::string(image);
     if (!IsRegularReadableFile(material.imagePath)) {
       Refuse(path.Key("image"), "the image file " + Quoted(material.imagePath) + " cannot be read");
     }
@@ -287,7 +301,7 @@ class Builder final : public FaceSink {
   std::int32_t MaterialReference(const JsonValue& object, std::string_view key, const Path& path) {
     const JsonValue* value = object.Find(key);
     if (value == nullptr || value->kind == Kind::kNull) return kNoMaterial;
-    const std::string name = String(*value, path.Key(key));
+    const std::string_view name = String(*value, path.Key(key));
     const auto found = materialsByName_.find(name);
     if (found == materialsByName_.end()) Refuse(path.Key(key), "unknown material " + Quoted(name));
     return found->second;
@@ -301,19 +315,20 @@ class Builder final : public FaceSink {
     ExpectKind(*list, Kind::kArray, path);
     if (list->flat != JsonValue::Flat::kNone) Refuse(path, "expected an array of objects");
     // Every name is known before any content is read, so instances may name later definitions.
-    model_->containers.resize(1 + list->items.size());
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const ArenaSpan<JsonValue> entries = list->Items();
+    model_->containers.resize(1 + entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       const Path at = path.Index(i);
-      const JsonValue& entry = list->items[i];
+      const JsonValue& entry = entries[i];
       ExpectKind(entry, Kind::kObject, at);
       CheckKeys(entry, {"name", "entities"}, at);
-      const std::string name = String(Required(entry, "name", at), at.Key("name"));
+      const std::string_view name = String(Required(entry, "name", at), at.Key("name"));
       if (!definitionsByName_.emplace(name, 1 + i).second) Refuse(at.Key("name"), "a second definition named " + Quoted(name));
-      definitionNames_.push_back(name);
+      definitionNames_.emplace_back(name);
     }
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       const Path at = path.Index(i);
-      const Container contents = ReadContainer(list->items[i].Find("entities"), at.Key("entities"));
+      const Container contents = ReadContainer(entries[i].Find("entities"), at.Key("entities"));
       model_->containers[1 + i] = contents;
     }
   }
@@ -327,34 +342,36 @@ class Builder final : public FaceSink {
     ExpectKind(*entities, Kind::kObject, path);
     CheckKeys(*entities, {"faces", "groups", "instances"}, path);
 
-    const auto objects = [&](std::string_view key) -> std::vector<JsonValue>* {
-      JsonValue* list = entities->Find(key);
+    // The array of objects under `key`, or null.
+    const auto objects = [&](std::string_view key) -> const JsonValue* {
+      const JsonValue* list = entities->Find(key);
       if (list == nullptr) return nullptr;
       ExpectKind(*list, Kind::kArray, path.Key(key));
       if (list->flat != JsonValue::Flat::kNone) Refuse(path.Key(key), "expected an array of objects");
-      return &list->items;
+      return list;
     };
 
     if (const JsonValue* faces = entities->Find("faces")) {
       // The faces were taken while the text was read (TakeFace); their materials are named now.
       const Path facesAt = path.Key("faces");
       ExpectKind(*faces, Kind::kArray, facesAt);
-      container.firstFace = faces->firstFace;
-      container.faceCount = faces->faceCount;
-      for (std::size_t i = 0; i < faces->faceCount; ++i) {
-        Face& face = model_->faces[faces->firstFace + i];
+      container.firstFace = faces->FirstFace();
+      container.faceCount = faces->FaceCount();
+      for (std::size_t i = 0; i < container.faceCount; ++i) {
+        Face& face = model_->faces[container.firstFace + i];
         const Path at = facesAt.Index(i);
         face.front = ResolveMaterialName(face.front, at.Key("front"));
         face.back = ResolveMaterialName(face.back, at.Key("back"));
       }
     }
-    if (auto* groups = objects("groups")) {
+    if (const JsonValue* groupList = objects("groups")) {
       // The container's groups first, so that they stay together; then their contents.
+      const ArenaSpan<JsonValue> groups = groupList->Items();
       const Path groupsAt = path.Key("groups");
-      container.groupCount = Count(groups->size(), groupsAt);
-      for (std::size_t i = 0; i < groups->size(); ++i) {
+      container.groupCount = Count(groups.size(), groupsAt);
+      for (std::size_t i = 0; i < groups.size(); ++i) {
         const Path at = groupsAt.Index(i);
-        const JsonValue& entry = (*groups)[i];
+        const JsonValue& entry = groups[i];
         ExpectKind(entry, Kind::kObject, at);
         CheckKeys(entry, {"name", "hidden", "material", "transform", "entities"}, at);
         Group group;
@@ -366,26 +383,27 @@ class Builder final : public FaceSink {
         model_->containers.emplace_back();
         model_->groups.push_back(std::move(group));
       }
-      for (std::size_t i = 0; i < groups->size(); ++i) {
+      for (std::size_t i = 0; i < groups.size(); ++i) {
         const std::size_t index = model_->groups[container.firstGroup + i].container;
         const Path at = groupsAt.Index(i);
-        const Container contents = ReadContainer((*groups)[i].Find("entities"), at.Key("entities"));
+        const Container contents = ReadContainer(groups[i].Find("entities"), at.Key("entities"));
         model_->containers[index] = contents;
       }
     }
-    if (const auto* instances = objects("instances")) {
+    if (const JsonValue* instanceList = objects("instances")) {
+      const ArenaSpan<JsonValue> instances = instanceList->Items();
       const Path instancesAt = path.Key("instances");
       // Counted from here: the groups' contents above may have added instances of their own.
       container.firstInstance = model_->instances.size();
-      container.instanceCount = Count(instances->size(), instancesAt);
-      for (std::size_t i = 0; i < instances->size(); ++i) {
+      container.instanceCount = Count(instances.size(), instancesAt);
+      for (std::size_t i = 0; i < instances.size(); ++i) {
         const Path at = instancesAt.Index(i);
-        const JsonValue& entry = (*instances)[i];
+        const JsonValue& entry = instances[i];
         ExpectKind(entry, Kind::kObject, at);
         CheckKeys(entry, {"name", "definition", "hidden", "material", "transform"}, at);
         Instance instance;
         instance.name = Utf8ToUtf16(OptionalString(entry, "name", at));
-        const std::string definition = String(Required(entry, "definition", at), at.Key("definition"));
+        const std::string_view definition = String(Required(entry, "definition", at), at.Key("definition"));
         const auto found = definitionsByName_.find(definition);
         if (found == definitionsByName_.end()) Refuse(at.Key("definition"), "unknown definition " + Quoted(definition));
         instance.definition = found->second;
@@ -402,9 +420,9 @@ class Builder final : public FaceSink {
 
   // Reads one face while the text is read, into the model's pools. Its material names are kept as
   // numbers of `materialNames_` until the materials are known (ResolveMaterialName).
-  std::size_t TakeFace(JsonValue& entry, const std::string& where, std::string& error) override {
+  std::size_t TakeFace(JsonValue& entry, const JsonPlace& place, std::string& error) override {
     try {
-      ReadFace(entry, Path{nullptr, where, 0, false});
+      ReadFace(entry, Path{nullptr, {}, 0, false, &place});
     } catch (const DescriptionError& refused) {
       error = refused.message;
     }
@@ -434,16 +452,18 @@ class Builder final : public FaceSink {
     Rows(polygons, 3, std::numeric_limits<std::size_t>::max(), polygonsAt);
     face.polygonCount = Count(polygons.RowCount(), polygonsAt);
     if (face.polygonCount < 1) Refuse(polygonsAt, "a face needs at least one polygon");
+    const FlatValues<std::int32_t> integerCorners = polygons.Integers();
+    const FlatValues<double> corners = polygons.Numbers();
     if (polygons.holdsIntegers) {
       const auto limit = static_cast<std::int64_t>(face.pointCount);
-      for (std::size_t i = 0; i < polygons.integers.size(); ++i) {
-        const std::int64_t corner = polygons.integers[i];
+      for (std::size_t i = 0; i < integerCorners.size(); ++i) {
+        const std::int64_t corner = integerCorners[i];
         if (corner == 0 || corner > limit || -corner > limit) RefuseCorner(polygons, i, static_cast<double>(corner), face, polygonsAt);
       }
     } else {
       const double limit = static_cast<double>(face.pointCount);
-      for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
-        const double corner = polygons.numbers[i];
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        const double corner = corners[i];
         // Whole, not 0, and within the points either way (a NaN fails the first test).
         if (!(std::fabs(corner) <= limit) || corner == 0.0 || std::trunc(corner) != corner) {
           RefuseCorner(polygons, i, corner, face, polygonsAt);
@@ -463,35 +483,23 @@ class Builder final : public FaceSink {
     // Valid: into the pools.
     if (normals == nullptr) face.faceNormal = FaceNormal(points, polygons);
     face.firstPoint = model.positions.size() / 3;
-    Take(points.numbers, model.positions);
+    points.Numbers().MoveTo(model.positions);
     face.firstPolygon = model.polygonStarts.size() - 1;
     const std::size_t firstCorner = model.corners.size();
     if (polygons.holdsIntegers) {
-      Take(polygons.integers, model.corners);
+      integerCorners.MoveTo(model.corners);
     } else {
-      model.corners.resize(firstCorner + polygons.numbers.size());
-      for (std::size_t i = 0; i < polygons.numbers.size(); ++i) {
-        model.corners[firstCorner + i] = static_cast<std::int32_t>(polygons.numbers[i]);
-      }
+      model.corners.resize(firstCorner + corners.size());
+      for (std::size_t i = 0; i < corners.size(); ++i) model.corners[firstCorner + i] = static_cast<std::int32_t>(corners[i]);
     }
     for (std::size_t p = 1; p <= face.polygonCount; ++p) model.polygonStarts.push_back(firstCorner + polygons.RowStart(p));
     if (normals != nullptr) {
       face.normalsAt = model.normals.size();
-      Take(normals->numbers, model.normals);
+      normals->Numbers().MoveTo(model.normals);
     }
     face.frontUvqAt = AppendUvq(frontUvq, face.pointCount, model.frontUvq);
     face.backUvqAt = AppendUvq(backUvq, face.pointCount, model.backUvq);
     model.faces.push_back(face);
-  }
-
-  // Moves `values` into `pool` when the pool is empty, else appends them.
-  template <class T>
-  static void Take(FlatArray<T>& values, FlatArray<T>& pool) {
-    if (pool.empty()) {
-      pool = std::move(values);
-    } else {
-      pool.append(values.begin(), values.end());
-    }
   }
 
   [[noreturn]] static void RefuseCorner(const JsonValue& polygons, std::size_t i, double corner, const Face& face,
@@ -507,10 +515,12 @@ class Builder final : public FaceSink {
   std::int32_t MaterialName(const JsonValue& object, std::string_view key, const Path& path) {
     const JsonValue* value = object.Find(key);
     if (value == nullptr || value->kind == Kind::kNull) return kNoMaterial;
-    const std::string name = String(*value, path.Key(key));
-    const auto [entry, added] = materialNameNumbers_.emplace(name, static_cast<std::int32_t>(materialNames_.size()));
-    if (added) materialNames_.push_back(name);
-    return entry->second;
+    const std::string_view name = String(*value, path.Key(key));
+    if (const auto known = materialNameNumbers_.find(name); known != materialNameNumbers_.end()) return known->second;
+    const auto number = static_cast<std::int32_t>(materialNames_.size());
+    materialNameNumbers_.emplace(name, number);
+    materialNames_.emplace_back(name);
+    return number;
   }
 
   std::int32_t ResolveMaterialName(std::int32_t number, const Path& path) const {
@@ -536,18 +546,20 @@ class Builder final : public FaceSink {
   }
 
   // Appends three doubles per point (q is 1 where only u and v are given); answers where they begin,
-  // or kAbsent for none. Into an empty pool the values are moved, and widened in place.
+  // or kAbsent for none. Into an empty pool the values of a block of their own are moved, and
+  // widened in place.
   static std::size_t AppendUvq(JsonValue* value, std::size_t pointCount, NumberArray& pool) {
     if (value == nullptr) return kAbsent;
     const std::size_t at = pool.size();
-    if (value->numbers.size() == 3 * pointCount) {
-      Take(value->numbers, pool);
+    const FlatValues<double> values = value->Numbers();
+    if (values.size() == 3 * pointCount) {
+      values.MoveTo(pool);
       return at;
     }
-    if (at == 0) {
+    if (at == 0 && values.Block() != nullptr) {
       // From the last point back: point i moves to 3i, never below where it was read, and never
       // onto a point not yet moved (those lie below its own start).
-      NumberArray& numbers = value->numbers;
+      NumberArray& numbers = *values.Block();
       numbers.resize(3 * pointCount);
       for (std::size_t i = pointCount; i-- > 0;) {
         const std::size_t start = value->RowStart(i);
@@ -604,7 +616,7 @@ class Builder final : public FaceSink {
       if (const JsonValue* scale = value->Find("scale")) {
         std::array<double, 3> s{};
         if (scale->kind == Kind::kNumber) {
-          s = {scale->number, scale->number, scale->number};
+          s = {scale->NumberValue(), scale->NumberValue(), scale->NumberValue()};
         } else {
           s = Vector(*scale, path.Key("scale"));
         }
@@ -685,9 +697,10 @@ class Builder final : public FaceSink {
     if (list == nullptr) return;
     ExpectKind(*list, Kind::kArray, path);
     if (list->flat != JsonValue::Flat::kNone) Refuse(path, "expected an array of objects");
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const ArenaSpan<JsonValue> entries = list->Items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       const Path at = path.Index(i);
-      const JsonValue& entry = list->items[i];
+      const JsonValue& entry = entries[i];
       ExpectKind(entry, Kind::kObject, at);
       CheckKeys(entry, {"name", "camera"}, at);
       Page page;
@@ -713,13 +726,14 @@ class Builder final : public FaceSink {
     ExpectKind(*list, Kind::kArray, path);
     if (list->flat != JsonValue::Flat::kNone) Refuse(path, "expected an array of objects");
     const bool refusal = nameKey == "interface";
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const ArenaSpan<JsonValue> entries = list->Items();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
       const Path at = path.Index(i);
-      const JsonValue& entry = list->items[i];
+      const JsonValue& entry = entries[i];
       ExpectKind(entry, Kind::kObject, at);
       CheckKeys(entry, {nameKey, "hresult", "at"}, at);
       FailRule rule;
-      const std::string name = String(Required(entry, nameKey, at), at.Key(nameKey));
+      const std::string name(String(Required(entry, nameKey, at), at.Key(nameKey)));
       if (refusal ? !FindInterfaceIid(name, &rule.iid) : !FindOperation(name, &rule.operation)) {
         Refuse(at.Key(nameKey), std::string(refusal ? "unknown interface " : "unknown call ") + Quoted(name) +
                                     (refusal ? "" : " (write \"Interface::Operation\")"));
@@ -740,12 +754,12 @@ class Builder final : public FaceSink {
   static HRESULT ReadStatus(const JsonValue& value, const Path& path) {
     double number = 0;
     if (value.kind == Kind::kString) {
-      const std::string& text = value.text;
+      const std::string_view text = value.Text();
       if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') ||
-          text.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
+          text.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string_view::npos) {
         Refuse(path, "expected a hexadecimal HRESULT such as \"0x80004005\"");
       }
-      number = static_cast<double>(std::stoull(text.substr(2), nullptr, 16));
+      number = static_cast<double>(std::stoull(std::string(text.substr(2)), nullptr, 16));
     } else {
       number = Number(value, path);
     }
@@ -768,13 +782,12 @@ class Builder final : public FaceSink {
     std::vector<std::int64_t> size(count, 0);
     std::vector<int> depth(count, 0);
 
-    const auto children = [&](std::size_t c, std::vector<std::size_t>& out) {
-      out.clear();
+    // The containers a container holds: its groups' contents, then its instances' definitions.
+    const auto childCount = [&](std::size_t c) { return model.containers[c].groupCount + model.containers[c].instanceCount; };
+    const auto child = [&](std::size_t c, std::size_t k) {
       const Container& container = model.containers[c];
-      for (std::size_t g = 0; g < container.groupCount; ++g) out.push_back(model.groups[container.firstGroup + g].container);
-      for (std::size_t i = 0; i < container.instanceCount; ++i) {
-        out.push_back(model.instances[container.firstInstance + i].definition);
-      }
+      return k < container.groupCount ? model.groups[container.firstGroup + k].container
+                                      : model.instances[container.firstInstance + k - container.groupCount].definition;
     };
     const auto ownSize = [&](std::size_t c) {
       const Container& container = model.containers[c];
@@ -789,33 +802,30 @@ class Builder final : public FaceSink {
 
     struct Frame {
       std::size_t container;
-      std::vector<std::size_t> children;
-      std::size_t next = 0;
+      std::size_t next = 0;  // the child to visit next
     };
     std::vector<Frame> stack;
     for (std::size_t start = 0; start < count; ++start) {
       if (marks[start] != Mark::kNew) continue;
-      stack.push_back(Frame{start, {}, 0});
+      stack.push_back(Frame{start, 0});
       marks[start] = Mark::kOpen;
-      children(start, stack.back().children);
       while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next < frame.children.size()) {
-          const std::size_t child = frame.children[frame.next++];
-          if (marks[child] == Mark::kOpen) RefuseCycle(stack, child);
-          if (marks[child] == Mark::kNew) {
-            marks[child] = Mark::kOpen;
-            Frame next{child, {}, 0};
-            children(child, next.children);
-            stack.push_back(std::move(next));
+        if (frame.next < childCount(frame.container)) {
+          const std::size_t next = child(frame.container, frame.next++);
+          if (marks[next] == Mark::kOpen) RefuseCycle(stack, next);
+          if (marks[next] == Mark::kNew) {
+            marks[next] = Mark::kOpen;
+            stack.push_back(Frame{next, 0});
           }
           continue;
         }
         std::int64_t total = ownSize(frame.container);
         int deepest = 0;
-        for (std::size_t child : frame.children) {
-          total = std::min(total + size[child], kMaxExpandedSize + 1);
-          deepest = std::max(deepest, depth[child] + 1);
+        for (std::size_t k = 0; k < childCount(frame.container); ++k) {
+          const std::size_t contents = child(frame.container, k);
+          total = std::min(total + size[contents], kMaxExpandedSize + 1);
+          deepest = std::max(deepest, depth[contents] + 1);
         }
         size[frame.container] = std::min(total, kMaxExpandedSize + 1);
         depth[frame.container] = std::min(deepest, kMaxNestingDepth + 1);
@@ -849,9 +859,9 @@ class Builder final : public FaceSink {
   std::string folder_;
   std::unique_ptr<Model> model_;
   TestHooks hooks_;
-  std::unordered_map<std::string, std::int32_t> materialsByName_;
-  std::unordered_map<std::string, std::size_t> definitionsByName_;
-  std::unordered_map<std::string, std::int32_t> materialNameNumbers_;  // the names faces use
+  TextMap<std::int32_t> materialsByName_;
+  TextMap<std::size_t> definitionsByName_;
+  TextMap<std::int32_t> materialNameNumbers_;  // the names faces use
   std::vector<std::string> materialNames_;
   std::vector<std::string> definitionNames_;
 };

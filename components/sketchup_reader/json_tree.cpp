@@ -14,76 +14,101 @@
 
 namespace Tavrin::SketchUpReader {
 
-JsonValue::JsonValue() = default;
-JsonValue::JsonValue(JsonValue&&) noexcept = default;
-JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
-JsonValue::~JsonValue() = default;
+// Items and members are copied into the arena as bytes, and nothing runs when the arena goes.
+static_assert(std::is_trivially_copyable_v<JsonValue> && std::is_trivially_destructible_v<JsonValue>);
+static_assert(sizeof(JsonValue) <= 56);
+
+JsonValue JsonValue::Boolean(bool value) {
+  JsonValue result;
+  result.kind = Kind::kBool;
+  result.boolean = value;
+  return result;
+}
+
+JsonValue JsonValue::Number(double value) {
+  JsonValue result;
+  result.kind = Kind::kNumber;
+  result.scalar_ = Scalar(value);
+  return result;
+}
+
+JsonValue JsonValue::String(std::string_view text) {
+  JsonValue result;
+  result.kind = Kind::kString;
+  result.scalar_ = Scalar(text);
+  return result;
+}
+
+JsonValue JsonValue::Array(ArenaSpan<JsonValue> items) {
+  JsonValue result;
+  result.kind = Kind::kArray;
+  result.scalar_ = Scalar(items);
+  return result;
+}
+
+JsonValue JsonValue::Object(ArenaSpan<JsonMember> members) {
+  JsonValue result;
+  result.kind = Kind::kObject;
+  result.scalar_ = Scalar(members);
+  return result;
+}
+
+JsonValue JsonValue::FaceList(std::size_t first, std::size_t count) {
+  JsonValue result;
+  result.kind = Kind::kArray;
+  result.faceList_ = true;
+  result.scalar_ = Scalar(FaceRange{first, count});
+  return result;
+}
+
+JsonValue JsonValue::Numbers(FlatValues<double> numbers) {
+  JsonValue result;
+  result.kind = Kind::kArray;
+  result.flat = Flat::kNumbers;
+  result.scalar_ = Scalar(FlatStorage{numbers.data(), numbers.size(), numbers.Block(), nullptr, 0, 0});
+  return result;
+}
+
+JsonValue JsonValue::Rows(FlatValues<double> numbers, std::size_t rowCount, std::size_t rowSize, const std::size_t* rowStarts) {
+  JsonValue result;
+  result.kind = Kind::kArray;
+  result.flat = Flat::kRows;
+  result.scalar_ = Scalar(FlatStorage{numbers.data(), numbers.size(), numbers.Block(), rowStarts, rowCount, rowSize});
+  return result;
+}
+
+JsonValue JsonValue::Rows(FlatValues<std::int32_t> integers, std::size_t rowCount, std::size_t rowSize,
+                          const std::size_t* rowStarts) {
+  JsonValue result;
+  result.kind = Kind::kArray;
+  result.flat = Flat::kRows;
+  result.holdsIntegers = true;
+  result.scalar_ = Scalar(FlatStorage{integers.data(), integers.size(), integers.Block(), rowStarts, rowCount, rowSize});
+  return result;
+}
 
 std::size_t JsonValue::RowOf(std::size_t index) const {
-  if (rowStarts.empty()) return rowSize == 0 ? 0 : index / rowSize;
-  return static_cast<std::size_t>(std::upper_bound(rowStarts.begin(), rowStarts.end(), index) - rowStarts.begin() - 1);
-}
-
-void JsonValue::HoldDoubles() {
-  if (!holdsIntegers) return;
-  holdsIntegers = false;
-  numbers.resize(integers.size());
-  for (std::size_t i = 0; i < integers.size(); ++i) numbers[i] = integers[i];
-  integers = {};
-}
-
-void JsonValue::AddRow(std::size_t begin) {
-  const std::size_t end = FlatCount();
-  const std::size_t length = end - begin;
-  if (rowCount == 0) {
-    rowSize = length;
-  } else if (rowStarts.empty() && length != rowSize) {
-    rowStarts.reserve(rowCount + 2);
-    for (std::size_t row = 0; row <= rowCount; ++row) rowStarts.push_back(row * rowSize);
-  }
-  if (!rowStarts.empty()) rowStarts.push_back(end);
-  ++rowCount;
+  if (scalar_.flat.rowStarts == nullptr) return scalar_.flat.rowSize == 0 ? 0 : index / scalar_.flat.rowSize;
+  const std::size_t* end = scalar_.flat.rowStarts + scalar_.flat.rowCount + 1;
+  return static_cast<std::size_t>(std::upper_bound(scalar_.flat.rowStarts, end, index) - scalar_.flat.rowStarts - 1);
 }
 
 std::size_t JsonValue::Size() const {
   switch (flat) {
-    case Flat::kNumbers: return numbers.size();
-    case Flat::kRows: return rowCount;
+    case Flat::kNumbers: return scalar_.flat.count;
+    case Flat::kRows: return scalar_.flat.rowCount;
     case Flat::kNone: break;
   }
-  return kind == Kind::kObject ? members.size() : items.size() + faceCount;
+  if (kind == Kind::kObject) return scalar_.members.size();
+  if (kind != Kind::kArray) return 0;
+  return faceList_ ? scalar_.faces.count : scalar_.items.size();
 }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
-  for (const auto& member : members) {
-    if (member.first == key) return &member.second;
+  for (const JsonMember& member : Members()) {
+    if (member.key == key) return &member.value;
   }
   return nullptr;
-}
-
-void JsonValue::Unflatten() {
-  HoldDoubles();
-  if (flat == Flat::kNumbers) {
-    items.reserve(numbers.size());
-    for (double value : numbers) {
-      JsonValue& item = items.emplace_back();
-      item.kind = Kind::kNumber;
-      item.number = value;
-    }
-  } else if (flat == Flat::kRows) {
-    const std::size_t rows = RowCount();
-    items.reserve(rows);
-    for (std::size_t row = 0; row < rows; ++row) {
-      JsonValue& item = items.emplace_back();
-      item.kind = Kind::kArray;
-      item.flat = Flat::kNumbers;
-      item.numbers.assign(Row(row), Row(row) + RowSize(row));
-    }
-  }
-  flat = Flat::kNone;
-  numbers = {};
-  rowCount = rowSize = 0;
-  rowStarts = {};
 }
 
 const char* KindName(JsonValue::Kind kind) {
@@ -100,12 +125,19 @@ const char* KindName(JsonValue::Kind kind) {
 
 namespace {
 
-// Builds the tree from the parser's events. Open arrays and objects wait on a stack until they end;
-// then they move into their parent.
-class TreeBuilder {
+// From this size on, a flat array keeps the block it was read into (a reader may take it whole, as
+// a big mesh's points go into the model without a copy); a smaller one is copied into the arena.
+constexpr std::size_t kOwnBlockBytes = std::size_t{1} << 20;
+
+// Builds the tree from the parser's events. Each open array or object has a frame on a stack that
+// gathers its contents; when it ends they are copied into the arena once, at their final size, and
+// the frame's buffers stay for the next value at that depth, so that reading a value costs no heap
+// block of its own.
+class TreeBuilder final : public JsonPlace {
  public:
   explicit TreeBuilder(FaceSink* sink) : sink_(sink) {}
 
+  Arena arena;
   JsonValue root;
   std::string error;
   bool refusedFace = false;
@@ -116,10 +148,7 @@ class TreeBuilder {
   }
   bool Boolean(bool value) {
     EndRowEarly();
-    JsonValue item;
-    item.kind = JsonValue::Kind::kBool;
-    item.boolean = value;
-    return AddScalar(std::move(item));
+    return AddScalar(JsonValue::Boolean(value));
   }
   // `token` is the number's text, for messages.
   bool Number(double value, std::string_view token) { return AddNumber(value, token); }
@@ -128,36 +157,36 @@ class TreeBuilder {
     EndRowEarly();
     return Fail("number overflow parsing '" + std::string(token) + "'");
   }
-  bool String(std::string& value) {
+  bool String(std::string_view value) {
     EndRowEarly();
-    JsonValue item;
-    item.kind = JsonValue::Kind::kString;
-    item.text = std::move(value);
-    return AddScalar(std::move(item));
+    return AddScalar(JsonValue::String(arena.CopyText(value)));
   }
 
   bool StartObject() {
     EndRowEarly();
     return Open(JsonValue::Kind::kObject);
   }
-  bool Key(std::string& name) {
-    Frame& frame = stack_.back();
-    if (frame.value.members.size() >= kMaxJsonMembers) {
+  bool Key(std::string_view name) {
+    Frame& frame = Top();
+    if (frame.members.size() >= kMaxJsonMembers) {
       return Fail("an object with more than " + std::to_string(kMaxJsonMembers) + " members");
     }
-    if (frame.value.Find(name) != nullptr) return Fail("the key \"" + name + "\" appears twice");
-    frame.key = std::move(name);
+    for (const JsonMember& member : frame.members) {
+      if (member.key == name) return Fail("the key \"" + std::string(name) + "\" appears twice");
+    }
+    frame.key = arena.CopyText(name);
     return true;
   }
   bool EndObject() { return Close(); }
   bool StartArray() {
     EndRowEarly();
-    if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kArray);
-    if (!stack_.empty()) {
-      JsonValue& parent = stack_.back().value;
-      if (parent.IsArray() && (parent.flat == JsonValue::Flat::kRows || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
+    if (depth_ > 0 && Top().faces) return NotAFace(JsonValue::Kind::kArray);
+    if (depth_ > 0) {
+      Frame& parent = Top();
+      if (parent.kind == JsonValue::Kind::kArray &&
+          (parent.flat == JsonValue::Flat::kRows || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
         // Probably one more row of numbers: its numbers go straight into the parent.
-        if (stack_.size() >= kMaxJsonDepth) return Open(JsonValue::Kind::kArray);  // reports the depth
+        if (depth_ >= kMaxJsonDepth) return Open(JsonValue::Kind::kArray);  // reports the depth
         inRow_ = true;
         rowBegin_ = parent.FlatCount();
         return true;
@@ -168,79 +197,204 @@ class TreeBuilder {
   bool EndArray() {
     if (inRow_) {
       inRow_ = false;
-      JsonValue& parent = stack_.back().value;
+      Frame& parent = Top();
       parent.flat = JsonValue::Flat::kRows;
-      parent.AddRow(rowBegin_);
+      AddRow(parent, rowBegin_);
       return true;
     }
     return Close();
   }
 
+  std::string Text() const override { return PathText(); }
+
  private:
+  // An open array or object.
   struct Frame {
-    JsonValue value;
-    std::string key;     // objects: the key of the member being read
-    bool faces = false;  // an array under the key "faces", read into the sink
+    JsonValue::Kind kind = JsonValue::Kind::kNull;
+    JsonValue::Flat flat = JsonValue::Flat::kNone;
+    bool holdsIntegers = false;  // as JsonValue::holdsIntegers
+    bool faces = false;          // an array under the key "faces", read into the sink
+    std::string_view key;        // objects: the key of the member being read
+    std::vector<JsonValue> items;
+    std::vector<JsonMember> members;
+    // Flat arrays: the numbers (or integers), and the rows as in JsonValue.
+    NumberArray numbers;
+    FlatArray<std::int32_t> integers;
+    FlatArray<std::size_t> rowStarts;
+    std::size_t rowCount = 0;
+    std::size_t rowSize = 0;
+    std::size_t firstFace = 0;
+    std::size_t faceCount = 0;
+    Arena::Position start;  // where the arena stood when the value began
+
+    std::size_t Size() const {
+      switch (flat) {
+        case JsonValue::Flat::kNumbers: return numbers.size();
+        case JsonValue::Flat::kRows: return rowCount;
+        case JsonValue::Flat::kNone: break;
+      }
+      return kind == JsonValue::Kind::kObject ? members.size() : items.size() + faceCount;
+    }
+    std::size_t FlatCount() const { return holdsIntegers ? integers.size() : numbers.size(); }
+    bool IsNumberArray() const { return kind == JsonValue::Kind::kArray && (flat == JsonValue::Flat::kNumbers || Size() == 0); }
   };
+
+  Frame& Top() { return frames_[depth_ - 1]; }
+  const Frame& Top() const { return frames_[depth_ - 1]; }
+
+  // A new frame on the stack, reusing the buffers of the last one that stood at its depth.
+  Frame& Push(JsonValue::Kind kind) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.kind = kind;
+    frame.flat = JsonValue::Flat::kNone;
+    frame.holdsIntegers = frame.faces = false;
+    frame.key = {};
+    frame.items.clear();
+    frame.members.clear();
+    frame.numbers.resize(0);
+    frame.integers.resize(0);
+    frame.rowStarts.resize(0);
+    frame.rowCount = frame.rowSize = frame.firstFace = frame.faceCount = 0;
+    frame.start = arena.Here();
+    return frame;
+  }
+
+  static void HoldDoubles(Frame& frame) {
+    if (!frame.holdsIntegers) return;
+    frame.holdsIntegers = false;
+    frame.numbers.resize(frame.integers.size());
+    for (std::size_t i = 0; i < frame.integers.size(); ++i) frame.numbers[i] = frame.integers[i];
+    frame.integers.resize(0);
+  }
+
+  // Makes the numbers from `begin` to the end one more row.
+  static void AddRow(Frame& frame, std::size_t begin) {
+    const std::size_t end = frame.FlatCount();
+    const std::size_t length = end - begin;
+    if (frame.rowCount == 0) {
+      frame.rowSize = length;
+    } else if (frame.rowStarts.empty() && length != frame.rowSize) {
+      frame.rowStarts.resize(frame.rowCount + 1);
+      for (std::size_t row = 0; row <= frame.rowCount; ++row) frame.rowStarts[row] = row * frame.rowSize;
+    }
+    if (!frame.rowStarts.empty()) frame.rowStarts.push_back(end);
+    ++frame.rowCount;
+  }
+
+  // The values of `scratch` where the tree keeps them: its block itself when it is large (the
+  // scratch starts afresh), a copy in the arena otherwise.
+  template <class T>
+  FlatValues<T> Keep(FlatArray<T>& scratch) {
+    if (scratch.size() * sizeof(T) >= kOwnBlockBytes) {
+      FlatArray<T>* block = arena.Make<FlatArray<T>>(std::move(scratch));
+      scratch = FlatArray<T>();
+      return FlatValues<T>(block->data(), block->size(), block);
+    }
+    return FlatValues<T>(arena.Copy(scratch.data(), scratch.size()), scratch.size(), nullptr);
+  }
+
+  // The value a frame has gathered, its contents in the arena.
+  JsonValue Finish(Frame& frame) {
+    if (frame.kind == JsonValue::Kind::kObject) {
+      return JsonValue::Object(ArenaSpan<JsonMember>(arena.Copy(frame.members.data(), frame.members.size()), frame.members.size()));
+    }
+    if (frame.faces) return JsonValue::FaceList(frame.firstFace, frame.faceCount);
+    switch (frame.flat) {
+      case JsonValue::Flat::kNone: break;
+      case JsonValue::Flat::kNumbers: return JsonValue::Numbers(Keep(frame.numbers));
+      case JsonValue::Flat::kRows: {
+        const std::size_t* rowStarts = frame.rowStarts.empty() ? nullptr : Keep(frame.rowStarts).data();
+        return frame.holdsIntegers ? JsonValue::Rows(Keep(frame.integers), frame.rowCount, frame.rowSize, rowStarts)
+                                   : JsonValue::Rows(Keep(frame.numbers), frame.rowCount, frame.rowSize, rowStarts);
+      }
+    }
+    return JsonValue::Array(ArenaSpan<JsonValue>(arena.Copy(frame.items.data(), frame.items.size()), frame.items.size()));
+  }
+
+  // Turns a flat array into ordinary items.
+  void Unflatten(Frame& frame) {
+    HoldDoubles(frame);
+    if (frame.flat == JsonValue::Flat::kNumbers) {
+      frame.items.reserve(frame.numbers.size());
+      for (double value : frame.numbers) frame.items.push_back(JsonValue::Number(value));
+    } else if (frame.flat == JsonValue::Flat::kRows) {
+      frame.items.reserve(frame.rowCount);
+      for (std::size_t row = 0; row < frame.rowCount; ++row) {
+        const std::size_t begin = frame.rowStarts.empty() ? row * frame.rowSize : frame.rowStarts[row];
+        const std::size_t end = frame.rowStarts.empty() ? begin + frame.rowSize : frame.rowStarts[row + 1];
+        const double* copy = arena.Copy(frame.numbers.data() + begin, end - begin);
+        frame.items.push_back(JsonValue::Numbers(FlatValues<double>(copy, end - begin, nullptr)));
+      }
+    }
+    frame.flat = JsonValue::Flat::kNone;
+    frame.numbers.resize(0);
+    frame.rowCount = frame.rowSize = 0;
+    frame.rowStarts.resize(0);
+  }
 
   bool NotAFace(JsonValue::Kind kind) {
     return Fail(std::string("expected an object, found ") + KindName(kind), /*syntax=*/false);
   }
 
   bool Open(JsonValue::Kind kind) {
-    if (stack_.size() >= kMaxJsonDepth) {
+    if (depth_ >= kMaxJsonDepth) {
       return Fail("values nest more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     }
-    if (!stack_.empty() && stack_.back().value.IsArray() && stack_.back().value.flat == JsonValue::Flat::kNumbers) {
-      stack_.back().value.Unflatten();  // an array of numbers that goes on with something else
+    if (depth_ > 0 && Top().kind == JsonValue::Kind::kArray && Top().flat == JsonValue::Flat::kNumbers) {
+      Unflatten(Top());  // an array of numbers that goes on with something else
     }
-    const bool inObject = kind == JsonValue::Kind::kArray && !stack_.empty() && stack_.back().value.IsObject();
-    const bool faces = sink_ != nullptr && inObject && stack_.back().key == "faces";
-    const bool polygons = inObject && stack_.size() >= 2 && stack_[stack_.size() - 2].faces && stack_.back().key == "polygons";
-    Frame& frame = stack_.emplace_back();
-    frame.value.kind = kind;
+    const bool inObject = kind == JsonValue::Kind::kArray && depth_ > 0 && Top().kind == JsonValue::Kind::kObject;
+    const bool faces = sink_ != nullptr && inObject && Top().key == "faces";
+    const bool polygons = inObject && depth_ >= 2 && frames_[depth_ - 2].faces && Top().key == "polygons";
+    Frame& frame = Push(kind);
     frame.faces = faces;
-    frame.value.holdsIntegers = polygons;
+    frame.holdsIntegers = polygons;
     return true;
   }
 
   bool Close() {
-    JsonValue value = std::move(stack_.back().value);
-    stack_.pop_back();
-    if (stack_.empty()) {
-      root = std::move(value);
+    Frame& closing = Top();
+    Frame* parent = depth_ >= 2 ? &frames_[depth_ - 2] : nullptr;
+    if (parent != nullptr && !parent->faces && parent->kind == JsonValue::Kind::kArray && closing.IsNumberArray() &&
+        (parent->flat == JsonValue::Flat::kRows || parent->items.empty())) {
+      // One more row of the parent.
+      HoldDoubles(*parent);
+      const std::size_t begin = parent->numbers.size();
+      parent->numbers.append(closing.numbers.begin(), closing.numbers.end());
+      parent->flat = JsonValue::Flat::kRows;
+      AddRow(*parent, begin);
+      --depth_;
       return true;
     }
-    if (stack_.back().faces) {
+    JsonValue value = Finish(closing);
+    const Arena::Position start = closing.start;
+    --depth_;
+    if (parent == nullptr) {
+      root = value;
+      return true;
+    }
+    if (parent->faces) {
       // Only objects reach here: everything else was refused on arrival.
       std::string problem;
-      const std::size_t index = sink_->TakeFace(value, PathText(), problem);
+      const std::size_t index = sink_->TakeFace(value, *this, problem);
+      arena.Rewind(start);  // the sink has taken what it keeps
       if (!problem.empty()) {
         error = std::move(problem);
         refusedFace = true;
         return false;
       }
-      JsonValue& faces = stack_.back().value;
-      if (faces.faceCount == 0) faces.firstFace = index;
-      ++faces.faceCount;
+      if (parent->faceCount == 0) parent->firstFace = index;
+      ++parent->faceCount;
       return true;
     }
-    JsonValue& parent = stack_.back().value;
-    if (parent.IsArray() && value.IsNumberArray() && (parent.flat == JsonValue::Flat::kRows || parent.items.empty())) {
-      parent.HoldDoubles();
-      const std::size_t begin = parent.numbers.size();
-      parent.numbers.append(value.numbers.begin(), value.numbers.end());
-      parent.flat = JsonValue::Flat::kRows;
-      parent.AddRow(begin);
-      return true;
-    }
-    return Attach(std::move(value));
+    return Attach(value);
   }
 
   bool AddNumber(double value, std::string_view token) {
     if (!std::isfinite(value)) return Fail("the number " + std::string(token) + " is out of range");
     if (inRow_) {
-      JsonValue& rows = stack_.back().value;
+      Frame& rows = Top();
       if (rows.holdsIntegers) {
         // A double is a whole number of 32 bits exactly when it converts there and back unchanged;
         // the range is tested first, as converting a value beyond it is undefined.
@@ -251,50 +405,45 @@ class TreeBuilder {
             return true;
           }
         }
-        rows.HoldDoubles();
+        HoldDoubles(rows);
       }
       rows.numbers.push_back(value);
       return true;
     }
-    if (!stack_.empty() && stack_.back().faces) return NotAFace(JsonValue::Kind::kNumber);
-    if (stack_.empty()) {
-      JsonValue item;
-      item.kind = JsonValue::Kind::kNumber;
-      item.number = value;
-      root = std::move(item);
+    if (depth_ > 0 && Top().faces) return NotAFace(JsonValue::Kind::kNumber);
+    if (depth_ == 0) {
+      root = JsonValue::Number(value);
       return true;
     }
-    JsonValue& parent = stack_.back().value;
-    parent.HoldDoubles();
-    if (parent.IsArray() && (parent.flat == JsonValue::Flat::kNumbers || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
+    Frame& parent = Top();
+    HoldDoubles(parent);
+    if (parent.kind == JsonValue::Kind::kArray &&
+        (parent.flat == JsonValue::Flat::kNumbers || (parent.flat == JsonValue::Flat::kNone && parent.items.empty()))) {
       parent.flat = JsonValue::Flat::kNumbers;
       parent.numbers.push_back(value);
       return true;
     }
-    JsonValue item;
-    item.kind = JsonValue::Kind::kNumber;
-    item.number = value;
-    return Attach(std::move(item));
+    return Attach(JsonValue::Number(value));
   }
 
-  bool AddScalar(JsonValue item) {
-    if (!stack_.empty() && stack_.back().faces) return NotAFace(item.kind);
-    if (stack_.empty()) {
-      root = std::move(item);
+  bool AddScalar(const JsonValue& item) {
+    if (depth_ > 0 && Top().faces) return NotAFace(item.kind);
+    if (depth_ == 0) {
+      root = item;
       return true;
     }
-    return Attach(std::move(item));
+    return Attach(item);
   }
 
   // Adds a value that cannot be stored flat to the innermost open array or object.
-  bool Attach(JsonValue item) {
-    Frame& frame = stack_.back();
-    if (frame.value.IsArray()) {
-      if (frame.value.flat != JsonValue::Flat::kNone) frame.value.Unflatten();
-      frame.value.items.push_back(std::move(item));
+  bool Attach(const JsonValue& item) {
+    Frame& frame = Top();
+    if (frame.kind == JsonValue::Kind::kArray) {
+      if (frame.flat != JsonValue::Flat::kNone) Unflatten(frame);
+      frame.items.push_back(item);
     } else {
-      frame.value.members.emplace_back(std::move(frame.key), std::move(item));
-      frame.key.clear();
+      frame.members.push_back(JsonMember{frame.key, item});
+      frame.key = {};
     }
     return true;
   }
@@ -303,16 +452,15 @@ class TreeBuilder {
   void EndRowEarly() {
     if (!inRow_) return;
     inRow_ = false;
-    JsonValue& parent = stack_.back().value;
-    parent.HoldDoubles();
-    Frame frame;
-    frame.value.kind = JsonValue::Kind::kArray;
-    if (parent.numbers.size() > rowBegin_) {
-      frame.value.flat = JsonValue::Flat::kNumbers;
-      frame.value.numbers.assign(parent.numbers.begin() + rowBegin_, parent.numbers.end());
-      parent.numbers.resize(rowBegin_);
+    Frame& parent = Top();
+    HoldDoubles(parent);
+    Frame& frame = Push(JsonValue::Kind::kArray);
+    Frame& rows = frames_[depth_ - 2];  // `parent` may have moved with the stack
+    if (rows.numbers.size() > rowBegin_) {
+      frame.flat = JsonValue::Flat::kNumbers;
+      frame.numbers.assign(rows.numbers.begin() + rowBegin_, rows.numbers.end());
+      rows.numbers.resize(rowBegin_);
     }
-    stack_.push_back(std::move(frame));
   }
 
   bool Fail(std::string message, bool syntax = true) {
@@ -335,23 +483,22 @@ class TreeBuilder {
 
   std::string PathText() const {
     std::string path;
-    for (const Frame& frame : stack_) {
-      if (frame.value.IsArray()) {
-        AppendIndex(path, frame.value.Size());
-      } else if (!frame.key.empty() || &frame != &stack_.back()) {
+    for (std::size_t i = 0; i < depth_; ++i) {
+      const Frame& frame = frames_[i];
+      if (frame.kind == JsonValue::Kind::kArray) {
+        AppendIndex(path, frame.Size());
+      } else if (!frame.key.empty() || i + 1 != depth_) {
         if (!path.empty()) path += '.';
         path += frame.key;
       }
     }
-    if (inRow_) {
-      const JsonValue& parent = stack_.back().value;
-      AppendIndex(path, parent.FlatCount() - rowBegin_);
-    }
+    if (inRow_) AppendIndex(path, Top().FlatCount() - rowBegin_);
     return path;
   }
 
   FaceSink* sink_;
-  std::vector<Frame> stack_;
+  std::vector<Frame> frames_;  // the first depth_ are open; the rest keep their buffers for reuse
+  std::size_t depth_ = 0;
   bool inRow_ = false;        // inside an array of numbers that is a row of the innermost open array
   std::size_t rowBegin_ = 0;  // where that row's numbers begin in the innermost array's numbers
 };
@@ -859,7 +1006,8 @@ JsonParseResult Parse(JsonInput& input, FaceSink* sink, const std::function<std:
   switch (outcome) {
     case JsonReader::Outcome::kDone:
       result.ok = true;
-      result.root = std::move(builder.root);
+      result.arena = std::move(builder.arena);
+      result.root = builder.root;
       break;
     case JsonReader::Outcome::kSyntax:
       result.error = SyntaxMessage(wholeText());
