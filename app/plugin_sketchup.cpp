@@ -65,7 +65,7 @@ CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
 
 CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
   CTavrinSketchUpReader reader;
-  reader.SetTemporaryFolder(CTavrinSketchUpReader::TempFolderPath());
+  reader.SetTemporaryFolderFromEnvironment();
   return reader.Read(path);
 }
 

@@ -13,8 +13,9 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  public:
   CTavrinPluginSketchup() = default;
 
-  // Reads the SketchUp file with its texture images in the temporary folder (TAVRIN_TEMP_DIR, else
-  // the system's): the new document, or null when the import failed (error_log.txt says why).
+  // Reads the SketchUp file with its texture images in TAVRIN_TEMP_DIR, else in a new private folder
+  // in the system's temporary folder (CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment): the
+  // new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
   // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
   // centre of its bounding box without the cameras' markers (with them when nothing else has a
