@@ -45,6 +45,7 @@ struct QuietRunCase {
   const char* name;
   std::vector<std::string> arguments;
   int exitCode;
+  const char* folder = nullptr;  // made (empty) in the working folder before the runs
 };
 
 const QuietRunCase kQuietRuns[] = {
@@ -53,6 +54,9 @@ const QuietRunCase kQuietRuns[] = {
     {"ConversionWithTwoOutputPathsFails", {"0", "a", "b"}, 255},
     {"EmptyOutputPathFailsBeforeAnyDialog", {"0", ""}, 255},
     {"EmptyOutputPathFailsBeforeAnyDialogInModeOne", {"1", ""}, 255},
+    // The OBJ and MTL files would be written beside the folder before the output failed.
+    {"OutputNamingAnExistingFolderFailsBeforeAnyDialog", {"0", "dirout"}, 255, "dirout"},
+    {"OutputNamingAnExistingFolderFailsBeforeAnyDialogInModeOne", {"1", "dirout"}, 255, "dirout"},
     {"ModeCountsOnlyAsTheWholeArgument", {"00", "x"}, 0},
     {"ModeThreeDoesNothing", {"3", "x"}, 0},
     {"UnknownModeDoesNothing", {"5"}, 0},
@@ -66,19 +70,27 @@ TEST_P(QuietRun, EndsWithItsExitCodeShowingAndWritingNothing) {
   const QuietRunCase& c = GetParam();
   const QStringList arguments = ToQStringList(c.arguments);
   ProgramSandbox sandbox;
+  QStringList entries;
+  if (c.folder != nullptr) {
+    ASSERT_TRUE(QDir(sandbox.WorkFolder()).mkdir(QString::fromLatin1(c.folder)));
+    entries.append(QString::fromLatin1(c.folder));
+  }
 
   // The test build reports (and closes) any modal that a person would have had to answer.
   const ScriptedRun scripted = RunScriptedConverter(sandbox, arguments, {});
   ASSERT_TRUE(scripted.result.finished);
   EXPECT_EQ(scripted.result.exitCode, c.exitCode) << scripted.result.Diagnostics();
   ASSERT_THAT(scripted.report, IsEmpty());
-  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+  EXPECT_EQ(sandbox.WorkFolderEntries(), entries);
 
   // The real program, now known to show nothing.
   const ProgramResult real = sandbox.Run(SkpconvertPath(), arguments);
   ASSERT_TRUE(real.finished);
   EXPECT_EQ(real.exitCode, c.exitCode) << real.Diagnostics();
-  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+  EXPECT_EQ(sandbox.WorkFolderEntries(), entries);
+  if (c.folder != nullptr) {
+    EXPECT_TRUE(QDir(sandbox.InWorkFolder(QString::fromLatin1(c.folder))).isEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, QuietRun, ::testing::ValuesIn(kQuietRuns),
@@ -319,6 +331,48 @@ QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A stored scale that the export refuses stops the conversion after the model was picked and before
+// it is read: nothing is written, the texture images included, and the box and error_log.txt show the
+// value as the settings file holds it.
+struct StoredScaleCase {
+  const char* name;
+  const char* stored;
+};
+
+const StoredScaleCase kRefusedStoredScales[] = {
+    {"Zero", "0"},
+    {"Text", "abc"},
+    {"Negative", "-1"},
+    {"NotANumber", "nan"},
+    {"Infinite", "inf"},
+};
+
+class RefusedStoredScale : public ::testing::TestWithParam<StoredScaleCase> {};
+
+TEST_P(RefusedStoredScale, IsReportedAsStoredBeforeAnythingIsWritten) {
+  const StoredScaleCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const QString folder = sandbox.ConfigHome() + QStringLiteral("/Tavrin");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile options(folder + QStringLiteral("/Halvenmoor.conf"));
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+  options.write(QByteArray("[Obj]\nscale=") + c.stored + "\n");
+  options.close();
+
+  const QStringList steps{QStringLiteral("file ") + SamplePath("house.skp"), QStringLiteral("click OK")};
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")}, steps);
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  const QString text =
+      QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(QString::fromLatin1(c.stored));
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, QStringLiteral("QMessageBox\tExport Failed\t") + text}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt"));
+  EXPECT_EQ(QString::fromUtf8(ReadFile(sandbox.InWorkFolder(QStringLiteral("error_log.txt")))), text);
+  EXPECT_TRUE(QDir(sandbox.TempFolder()).isEmpty()) << "no texture image was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, RefusedStoredScale, ::testing::ValuesIn(kRefusedStoredScales), Testing::CaseName{});
 
 // The MTL and FBX files name the images by path; a TAVRIN_TEMP_DIR that is not UTF-8 could only be
 // named as another folder. The import fails saying so, and neither that folder nor the one the files
