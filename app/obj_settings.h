@@ -9,8 +9,9 @@ namespace Ui {
 class TavrinObjSettingsClass;
 }
 
-// The spin box holds 0 to 1000000000 with three decimals: a value set outside that range is clamped,
-// and one with more decimals is rounded to three.
+// The spin box holds 0.001 (its smallest step) to 1000000000 with three decimals: a value set outside
+// that range is clamped, and one with more decimals is rounded to three. The export refuses a scale
+// that is not positive, so the smallest value it takes is the smallest the box offers.
 class TavrinObjSettings : public QWidget {
   Q_OBJECT
 

@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/obj_gui_handler.h"
@@ -33,6 +36,29 @@ bool NamesAFile(std::u16string_view path) {
   const size_t slash = path.rfind(u'/');
   const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   return !name.empty() && name != u"." && name != u"..";
+}
+
+// Whether `path` names an existing folder (also through a link): the OBJ and MTL files would be
+// written beside it before the output itself failed.
+bool NamesAFolder(const CTavrinString& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path.ToUtf8(), error);
+}
+
+// A scale of zero collapses the model, a negative one turns it inside out, and neither leaves
+// normals that can be written.
+bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
+
+// The "Export Failed" box with `text`; the same text rewrites "error_log.txt" in the current folder,
+// as after a failed import (a log it cannot hold is let go).
+void ReportExportFailure(const QString& text) {
+  std::ofstream(std::string("error_log.txt"), std::ios::binary | std::ios::trunc) << text.toStdString();
+  QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+// Reports a scale that the export refuses, shown as `scale`.
+void ReportRefusedScale(const QString& scale) {
+  ReportExportFailure(QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(scale));
 }
 
 // The files that a conversion to `output` writes: the output itself and the OBJ and MTL files named
@@ -65,7 +91,7 @@ CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
 
 CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
   CTavrinSketchUpReader reader;
-  reader.SetTemporaryFolder(CTavrinSketchUpReader::TempFolderPath());
+  reader.SetTemporaryFolderFromEnvironment();
   return reader.Read(path);
 }
 
@@ -74,13 +100,9 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
   const auto* options = dynamic_cast<CTavrinObjRenderingInfo*>(info);
   if (options == nullptr) options = &defaults;
 
-  // A scale of zero collapses the model, a negative one turns it inside out, and neither leaves
-  // normals that can be written.
   const double scale = options->GetScale();
-  if (!(std::isfinite(scale) && scale > 0)) {
-    QMessageBox::warning(nullptr, QStringLiteral("Export Failed"),
-                         QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(scale),
-                         QMessageBox::Ok, QMessageBox::NoButton);
+  if (!IsUsableScale(scale)) {
+    ReportRefusedScale(QStringLiteral("%1").arg(scale));
     return false;
   }
 
@@ -105,9 +127,7 @@ void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path, const
   QString text = QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path));
   if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
   text += u'.';
-  // As after a failed import, the log in the current folder says why; one it cannot hold is let go.
-  std::ofstream(std::string("error_log.txt"), std::ios::binary | std::ios::trunc) << text.toStdString();
-  QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
+  ReportExportFailure(text);
 }
 
 QDialog* CTavrinPluginSketchup::GetSettingsDialog() {
@@ -122,7 +142,7 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
   const CTavrinString outputPath(argv[2]);
   // Invalid UTF-8 would be written under another name than the one asked for.
   if (outputPath.ToUtf8() != std::string_view(argv[2])) return CTavrinString();
-  if (!NamesAFile(outputPath.Wide())) return CTavrinString();
+  if (!NamesAFile(outputPath.Wide()) || NamesAFolder(outputPath)) return CTavrinString();
 
   const QString chosen = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Import Google Sketchup File"),
                                                       QString(), QStringLiteral("Google Sketchup File ( *.skp )"));
@@ -137,13 +157,24 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
     }
   }
 
+  // A scale that the export would refuse is refused before anything is written, the texture images
+  // of the import included, and shown as the settings file holds it.
+  CTavrinRenderingInfo* info = CreateRenderingInfo();
+  if (const auto* options = dynamic_cast<CTavrinObjRenderingInfo*>(info);
+      options != nullptr && !IsUsableScale(options->GetScale())) {
+    const CTavrinSettingsLocation location = CTavrinSettingsLocation::ForObjOptions(GetName());
+    const std::optional<CTavrinString> stored =
+        StoredSettingText(location.organisation, location.application, location.group, CTavrinString(u"scale"));
+    ReportRefusedScale(stored ? ToQString(*stored) : QStringLiteral("%1").arg(options->GetScale()));
+    return CTavrinString();
+  }
+
   CTavrinDocument* document = ImportFile(FromQString(chosen));
   if (document == nullptr) {
     QMessageBox::warning(nullptr, QStringLiteral("Import Faild"), QStringLiteral("The selected file cannot be imported."),
                          QMessageBox::Ok, QMessageBox::NoButton);
     return CTavrinString();
   }
-  CTavrinRenderingInfo* info = CreateRenderingInfo();
   if (!ExportScene(document, outputPath, info)) return CTavrinString();
   return outputPath;
 }

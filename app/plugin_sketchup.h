@@ -13,8 +13,9 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
  public:
   CTavrinPluginSketchup() = default;
 
-  // Reads the SketchUp file with its texture images in the temporary folder (TAVRIN_TEMP_DIR, else
-  // the system's): the new document, or null when the import failed (error_log.txt says why).
+  // Reads the SketchUp file with its texture images in TAVRIN_TEMP_DIR, else in a new private folder
+  // in the system's temporary folder (CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment): the
+  // new document, or null when the import failed (error_log.txt says why).
   CTavrinDocument* ImportFile(CTavrinString path) override;
   // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
   // centre of its bounding box without the cameras' markers (with them when nothing else has a
@@ -22,17 +23,19 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   // export, then scaled by the options' "scale"; group lines unless "exportAsSingleObject". Options
   // of another kind, or none, export with the defaults. The placement is a new transform that stays
   // in the document. A scale that is not a positive finite number writes nothing; it and a file that
-  // cannot be written are reported in one warning box and answer false.
+  // cannot be written are reported in one warning box, whose text also rewrites "error_log.txt" in the
+  // current folder, and answer false.
   bool ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
   // Runs the OBJ options dialog with the single-object check box shown; answers null, so nothing
   // further is shown.
   QDialog* GetSettingsDialog() override;
   void StringHook(QString text) override;
   // Empty (exit code -1) for a wrong argument count, an output path that names no file (empty, "."
-  // or "..", ending in '/') or is not valid UTF-8, a cancelled dialog, a chosen model that a file of
-  // the conversion would overwrite (the output, or the OBJ or MTL file named after it), a failed
-  // import or a failed export; nothing is shown for the first ones, the others are reported in a
-  // warning box.
+  // or "..", ending in '/', an existing folder) or is not valid UTF-8, a cancelled dialog, a chosen
+  // model that a file of the conversion would overwrite (the output, or the OBJ or MTL file named
+  // after it), options whose scale the export would refuse (checked before the import, shown as the
+  // settings file holds it), a failed import or a failed export; nothing is shown for the first
+  // ones, the others are reported in a warning box.
   CTavrinString ProcessFile(int argc, char** argv, CTavrinString filter) override;
   // New OBJ export options loaded from the settings store (organisation "Tavrin", application the
   // plug-in's name, group "Obj"). They live until the process ends; the caller does not free them.

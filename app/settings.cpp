@@ -126,6 +126,17 @@ void LoadMembersFromSettings(CTavrinDataMembersManager* object, CTavrinString or
   });
 }
 
+std::optional<CTavrinString> StoredSettingText(CTavrinString organisation, CTavrinString application,
+                                               CTavrinString group, CTavrinString key) {
+  if (organisation.IsEmpty() || application.IsEmpty() || !StoreFileIsUsable(organisation, application)) return {};
+  OpenedGroup store(organisation, application, group);
+  const QVariant value = store.Settings().value(ToQString(key));
+  if (!value.isValid()) return {};
+  // The file's "1, 2" reads as a list.
+  if (value.typeId() == QMetaType::QStringList) return FromQString(value.toStringList().join(QStringLiteral(", ")));
+  return FromQString(value.toString());
+}
+
 void SaveMembersToSettings(CTavrinDataMembersManager* object, CTavrinString organisation, CTavrinString application,
                            CTavrinString group) {
   if (!CanWalk(object, organisation, application)) return;

@@ -5,6 +5,8 @@
 // The store is Qt's native one for the current user: $XDG_CONFIG_HOME/<organisation>/<application>.conf
 // (~/.config by default), a section per group.
 
+#include <optional>
+
 #include "model/core/forward.h"
 #include "model/core/string.h"
 
@@ -37,6 +39,11 @@ struct CTavrinSettingsLocation {
 // that is no number reads as 0 for a Double or an Int.
 void LoadMembersFromSettings(CTavrinDataMembersManager* object, CTavrinString organisation, CTavrinString application,
                              CTavrinString group);
+// The text the store holds under `key` (in `group` when one is named) as the file spells it, so that
+// a value can be shown as the user wrote it; a list of values comes joined with ", ". None when the
+// key is missing or the store file is not usable (as above).
+std::optional<CTavrinString> StoredSettingText(CTavrinString organisation, CTavrinString application,
+                                               CTavrinString group, CTavrinString key);
 // Writes every member of a stored kind, overwriting its keys; other keys stay as they are.
 void SaveMembersToSettings(CTavrinDataMembersManager* object, CTavrinString organisation, CTavrinString application,
                            CTavrinString group);

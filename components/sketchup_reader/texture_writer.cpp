@@ -15,9 +15,74 @@
 namespace Tavrin::SketchUpReader {
 namespace {
 
-// Copies the file `from` to `to`; "" on success, else why not. A destination that is the source
-// itself is left alone.
-std::string CopyFile(const std::string& from, const std::string& to) {
+// The folder that receives the images, as far as the rules for shared folders need it.
+struct TargetFolder {
+  bool shared = false;  // sticky and writable by others, as /tmp: its entries may have been planted
+  uid_t owner = 0;
+};
+
+TargetFolder LookAtFolder(const std::string& prefix) {
+  TargetFolder folder;
+  struct stat status {};
+  if (::stat(prefix.empty() ? "." : prefix.c_str(), &status) == 0) {
+    folder.shared = (status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    folder.owner = status.st_uid;
+  }
+  return folder;
+}
+
+// Opens `to` for writing an image as a plain create does, but refuses what another user may have
+// planted in a shared folder: a symbolic link owned by neither this user nor the folder's owner (the
+// kernel's protected_symlinks rule) and an existing file owned by neither (its protected_regular rule),
+// whatever the kernel's settings. Anything but a regular file is refused, and a FIFO is never waited
+// on. The file is emptied only once it is known to be written. -1 with `problem` set on refusal.
+int OpenImageForWriting(const std::string& to, const TargetFolder& folder, std::string* problem) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+  const uid_t user = ::geteuid();
+  const auto refusedLink = [&] {
+    struct stat link {};
+    if (!folder.shared || ::lstat(to.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == user ||
+        link.st_uid == folder.owner) {
+      return false;
+    }
+    *problem = "cannot write " + to + ": it is a link in a folder others can write, owned by neither this user "
+               "nor the folder's owner";
+    return true;
+  };
+  // Looked at before the open too, since some kernels refuse such a link with EACCES even where it
+  // would not be followed.
+  if (refusedLink()) return -1;
+  bool followed = false;
+  int out = ::open(to.c_str(), kFlags | O_NOFOLLOW, 0644);
+  if (out < 0 && errno == ELOOP) {
+    if (refusedLink()) return -1;
+    followed = true;
+    out = ::open(to.c_str(), kFlags, 0644);
+  }
+  if (out < 0) {
+    *problem = "cannot write " + to + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(out, &status) != 0) {
+    *problem = "cannot write " + to + ": " + std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    *problem = "cannot write " + to + ": not a regular file";
+  } else if (folder.shared && !followed && status.st_uid != user && status.st_uid != folder.owner) {
+    *problem = "cannot write " + to + ": it belongs to another user in a folder others can write";
+  } else if (::ftruncate(out, 0) != 0) {
+    *problem = "cannot write " + to + ": " + std::strerror(errno);
+  }
+  if (!problem->empty()) {
+    ::close(out);
+    return -1;
+  }
+  return out;
+}
+
+// Copies the file `from` to `to` in `folder`; "" on success, else why not. A destination that is
+// the source itself is left alone.
+std::string CopyFile(const std::string& from, const std::string& to, const TargetFolder& folder) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat source {};
   if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
@@ -30,13 +95,12 @@ std::string CopyFile(const std::string& from, const std::string& to) {
     ::close(in);
     return {};
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    const std::string reason = std::strerror(errno);
-    ::close(in);
-    return "cannot write " + to + ": " + reason;
-  }
   std::string problem;
+  const int out = OpenImageForWriting(to, folder, &problem);
+  if (out < 0) {
+    ::close(in);
+    return problem;
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(in, buffer, sizeof buffer);
@@ -105,11 +169,12 @@ class TextureWriterObject final : public ComObject<SketchUpTextureWriterEx, Sket
       return Fail(E_INVALIDARG, "SketchUpTextureWriter::WriteAllTextures: the folder name is not valid text");
     }
     try {
+      const TargetFolder target = LookAtFolder(prefix);
       for (std::size_t i = 1; i <= textures_.size(); ++i) {
         const Material& material = Texture(static_cast<std::int32_t>(i));
         std::string name;
         Utf16ToUtf8(material.writtenName, &name);
-        const std::string problem = CopyFile(material.imagePath, prefix + name);
+        const std::string problem = CopyFile(material.imagePath, prefix + name, target);
         if (!problem.empty()) return Fail(E_FAIL, "SketchUpTextureWriter::WriteAllTextures: " + problem);
       }
     } catch (const std::bad_alloc&) {

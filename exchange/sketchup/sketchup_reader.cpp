@@ -1,6 +1,7 @@
 #include "exchange/sketchup/sketchup_reader.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,9 @@
 #include "model/core/document.h"
 #include "platform/com/component_call.h"
 #include "platform/com/component_loader.h"
+#include "platform/errno_text.h"
 #include "platform/file_probe.h"
+#include "platform/utf.h"
 
 namespace Tavrin {
 namespace {
@@ -89,6 +92,28 @@ ComPtr<SketchUpEntities> OpenSkpDocument(CTavrinSketchUpReaderData& data, const 
   return entities;
 }
 
+// The component's description may span lines; the log keeps one line per failure.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// Makes this import's own folder for its images in the shared temporary folder and takes it as the
+// temporary folder. mkdtemp gives it a name no one else holds and mode 0700, so nothing another user
+// or another run puts in the shared folder meets the images.
+void MakePrivateFolder(CTavrinSketchUpReaderData& data) {
+  std::string pattern = data.privateFolderParent + "skpconvert-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    const std::string reason = Platform::ErrnoText(errno);
+    throw CTavrinSketchUpReaderError(OneLine("The folder for texture images cannot be made in " +
+                                             data.privateFolderParent + ": " + reason) + '\n');
+  }
+  data.madePrivateFolder = pattern;
+  data.temporaryFolder = CTavrinString((pattern + '/').c_str());
+}
+
 CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinString& path) {
   // Without its folder the images would land in the current folder, under names no material has.
   if (!data.temporaryFolderProblem.empty()) throw CTavrinSketchUpReaderError(data.temporaryFolderProblem);
@@ -99,6 +124,7 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
   data.ClearMaterialMaps();
   Tavrin::Detail::LoadSkpEntityTextures(data, entities.Get());
   Tavrin::Detail::BuildSkpEntities(data, entities.Get());
+  if (!data.privateFolderParent.empty()) MakePrivateFolder(data);
   const BstrHolder folder = ToBstr(data.temporaryFolder);
   TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, WriteAllTextures, folder.Get(), 0);
   AssignSkpTextureFiles(data);
@@ -122,14 +148,6 @@ void WriteErrorLog(std::string_view text) {
   ::close(log);
 }
 
-// The component's description may span lines; the log keeps one line per failure.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
 std::string CleanAbsolute(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(folder, error);
@@ -137,6 +155,36 @@ std::string CleanAbsolute(const std::filesystem::path& folder) {
   std::string text = absolute.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
+}
+
+// The system temporary folder (TMPDIR, else /tmp), absolute and cleaned, with one trailing '/'.
+std::string SystemTemporaryFolder() {
+  const char* system = std::getenv("TMPDIR");
+  std::string folder = CleanAbsolute(system != nullptr && *system != '\0' ? system : "/tmp");
+  if (folder.empty()) folder = "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool IsValidUtf8(std::string_view text) { return Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(text)) == text; }
+
+// Why the folder that `variable` names cannot serve (one line): printable ASCII is shown as it
+// stands, every other byte as \xNN, so that the log stays text.
+std::string NotUtf8Problem(const char* variable, std::string_view value) {
+  std::string shown;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      shown += c;
+    } else {
+      constexpr char kDigits[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kDigits[byte >> 4];
+      shown += kDigits[byte & 15];
+    }
+  }
+  return "The folder for texture images " + shown + " (" + variable +
+         ") is not valid UTF-8: the materials could not name it\n";
 }
 
 // MakeFolderPath, with the reason in `problem` (one line) when it answers empty.
@@ -166,12 +214,34 @@ CTavrinSketchUpReader::CTavrinSketchUpReader() : data_(std::make_unique<CTavrinS
 CTavrinSketchUpReader::~CTavrinSketchUpReader() = default;
 
 void CTavrinSketchUpReader::SetTemporaryFolder(CTavrinString folder) {
+  data_->privateFolderParent.clear();
   data_->temporaryFolder = MakeFolder(folder, &data_->temporaryFolderProblem);
 }
 
+void CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment() {
+  if (const char* folder = std::getenv("TAVRIN_TEMP_DIR")) {
+    if (IsValidUtf8(folder)) return SetTemporaryFolder(CTavrinString(folder));
+    data_->privateFolderParent.clear();
+    data_->temporaryFolder = CTavrinString();
+    data_->temporaryFolderProblem = NotUtf8Problem("TAVRIN_TEMP_DIR", folder);
+    return;
+  }
+  data_->temporaryFolder = CTavrinString();
+  data_->temporaryFolderProblem.clear();
+  data_->privateFolderParent.clear();
+  const char* system = std::getenv("TMPDIR");
+  if (system != nullptr && !IsValidUtf8(system)) {
+    data_->temporaryFolderProblem = NotUtf8Problem("TMPDIR", system);
+    return;
+  }
+  data_->privateFolderParent = SystemTemporaryFolder();
+}
+
 CTavrinDocument* CTavrinSketchUpReader::Read(CTavrinString path) {
+  data_->madePrivateFolder.clear();
+  CTavrinDocument* document = nullptr;
   try {
-    return ReadSkpModel(*data_, path);
+    document = ReadSkpModel(*data_, path);
   } catch (const CTavrinSketchUpReaderError& error) {
     WriteErrorLog(error.what());
   } catch (const ComponentCallError& error) {
@@ -179,16 +249,25 @@ CTavrinDocument* CTavrinSketchUpReader::Read(CTavrinString path) {
   } catch (const std::bad_alloc&) {
     WriteErrorLog(kOutOfMemory);
   }
-  return nullptr;
+  if (!data_->madePrivateFolder.empty()) {
+    if (document != nullptr) {
+      // A model without images leaves no empty folder behind; one with images keeps it (ENOTEMPTY).
+      ::rmdir(data_->madePrivateFolder.c_str());
+    } else {
+      // Nothing names the images of a failed import.
+      try {
+        std::error_code ignored;
+        std::filesystem::remove_all(data_->madePrivateFolder, ignored);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  return document;
 }
 
 CTavrinString CTavrinSketchUpReader::TempFolderPath() {
   if (const char* folder = std::getenv("TAVRIN_TEMP_DIR")) return CTavrinString(folder);
-  const char* system = std::getenv("TMPDIR");
-  std::string folder = CleanAbsolute(system != nullptr && *system != '\0' ? system : "/tmp");
-  if (folder.empty()) folder = "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return CTavrinString(folder.c_str());
+  return CTavrinString(SystemTemporaryFolder().c_str());
 }
 
 CTavrinString CTavrinSketchUpReader::MakeFolderPath(CTavrinString folder) {

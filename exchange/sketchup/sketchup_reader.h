@@ -25,8 +25,9 @@ struct CTavrinSketchUpReaderData;
 // - A failed component call or running out of memory during the walk leaves the new document partly
 //   built in the registry.
 // - Texture images are written by the component into the temporary folder; the materials name them
-//   there. Without SetTemporaryFolder the names carry no folder; a folder given to it that cannot be
-//   made fails every Read before the model is opened.
+//   there. Without SetTemporaryFolder or SetTemporaryFolderFromEnvironment the names carry no folder;
+//   a folder that cannot be made, or an environment variable naming it that is not valid UTF-8, fails
+//   every Read before the model is opened.
 // - One import at a time, on one thread: the component binding and the walk's scratch state are
 //   process-wide.
 class CTavrinSketchUpReader : public CTavrinReader {
@@ -36,10 +37,18 @@ class CTavrinSketchUpReader : public CTavrinReader {
 
   // The folder for texture images: MakeFolderPath(folder); when that is empty, Read fails saying why.
   void SetTemporaryFolder(CTavrinString folder);
+  // The folder for texture images as the environment asks. TAVRIN_TEMP_DIR when set (even empty), as
+  // SetTemporaryFolder. Otherwise each Read makes a new folder of its own, "skpconvert-" and six
+  // random characters, with mode 0700 in the system temporary folder (TMPDIR, else /tmp): that folder
+  // is shared by every user, so no fixed name in it is safe from another user's or another run's
+  // files. A successful Read leaves its folder, which the materials name; a failed one removes it
+  // with what it holds. A variable that is not valid UTF-8 fails every Read saying so: the materials,
+  // and the files that name them, could only name another folder than the one asked for.
+  void SetTemporaryFolderFromEnvironment();
   CTavrinDocument* Read(CTavrinString path) override;
 
   // TAVRIN_TEMP_DIR as it stands when set (even empty); otherwise the system temporary folder
-  // (TMPDIR, else /tmp) with one trailing '/'.
+  // (TMPDIR, else /tmp) with one trailing '/'. Bytes that are not valid UTF-8 become U+FFFD.
   static CTavrinString TempFolderPath();
   // Creates `folder` with its missing parents (empty: the current folder) and answers its absolute,
   // cleaned path with one trailing '/'; empty when the folder does not exist afterwards.

@@ -44,6 +44,11 @@ struct CTavrinSketchUpReaderData {
   CTavrinString temporaryFolder;
   // Why the folder given to SetTemporaryFolder could not be made (one line); the import fails with it.
   std::string temporaryFolderProblem;
+  // When not empty, each import makes a private folder for its images in this one (absolute, one
+  // trailing '/') and takes it as the temporary folder.
+  std::string privateFolderParent;
+  // The private folder the current import made (no trailing '/'); removed when the import fails.
+  std::string madePrivateFolder;
   // The document being built; owned by the registry.
   CTavrinDocument* scene = nullptr;
   // Every material made from a SketchUp material that reports a texture, with its texture index.

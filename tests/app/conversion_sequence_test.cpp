@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/plugin_sketchup_into_maya.h"
+#include "exchange/obj_rendering_info.h"
 #include "exchange/sketchup/sketchup_reader.h"
 #include "model/cameras_lights/camera.h"
 #include "model/core/entity.h"
@@ -402,19 +403,58 @@ TEST_F(ConversionSequence, ObjExportCentresAModelOfCamerasAloneOnTheirBox) {
   EXPECT_NEAR(matrix(2, 3), -25, 1e-9);
 }
 
-class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<double> {};
+// A stored scale that the export refuses stops the conversion before the import, so that nothing is
+// written, the import's texture images included; the box and the log show the stored value.
+struct RefusedScaleCase {
+  const char* name;
+  QVariant stored;
+  const char* shown;
+};
 
-TEST_P(RefusedScale, WarnsOnceAndWritesNothing) {
-  StoreOptions(GetParam(), false);
+const RefusedScaleCase kRefusedScales[] = {
+    {"Zero", 0.0, "0"},
+    {"Negative", -1.0, "-1"},
+    {"NotANumber", std::numeric_limits<double>::quiet_NaN(), "nan"},
+    {"Infinite", std::numeric_limits<double>::infinity(), "inf"},
+    {"Text", QStringLiteral("abc"), "abc"},
+    {"Empty", QString(), ""},
+    {"List", QStringList{QStringLiteral("1"), QStringLiteral("2")}, "1, 2"},
+};
+
+class RefusedScale : public ConversionSequence, public ::testing::WithParamInterface<RefusedScaleCase> {};
+
+TEST_P(RefusedScale, WarnsOnceBeforeTheImportAndWritesNothing) {
+  StoreOptions(GetParam().stored, false);
   QString shown;
-  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("house.fbx")), shown), -1);
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("QMessageBox\tExport Failed\tThe scale "))) << shown.toStdString();
-  EXPECT_THAT(Entries(), ElementsAre("model.skp"));
+  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("house.fbx")), shown, false), -1);
+  EXPECT_EQ(shown, QStringLiteral("QMessageBox\tExport Failed\tThe scale %1 is not a positive number: nothing was "
+                                  "written.")
+                       .arg(QString::fromLatin1(GetParam().shown)));
+  EXPECT_THAT(Entries(), ElementsAre("error_log.txt", "model.skp"));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(folder_.filePath(QStringLiteral("error_log.txt")))), ExpectedLog(shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, RefusedScale,
-                         ::testing::Values(0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity()));
+INSTANTIATE_TEST_SUITE_P(Scales, RefusedScale, ::testing::ValuesIn(kRefusedScales), Testing::CaseName{});
+
+// A caller that reaches the OBJ export directly meets the same check.
+TEST_F(ConversionSequence, ObjExportRefusesAScaleThatIsNotPositiveAndSaysWhy) {
+  CTavrinDocument* document = plugin_.ImportFile(CTavrinString(model_.toStdU16String()));
+  CTavrinObjRenderingInfo options;
+  options.SetScale(-2.5);
+  TestDialogDriver driver;
+  QString shown;
+  driver.Then([&](QWidget* modal) {
+    shown = DescribeModal(modal);
+    EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+  });
+  const QString obj = folder_.filePath(QStringLiteral("house.obj"));
+  EXPECT_FALSE(plugin_.CTavrinPluginSketchup::ExportScene(document, CTavrinString(obj.toStdU16String()), &options));
+  EXPECT_EQ(driver.PendingSteps(), 0);
+  EXPECT_EQ(shown, QStringLiteral("QMessageBox\tExport Failed\tThe scale -2.5 is not a positive number: nothing "
+                                  "was written."));
+  EXPECT_THAT(Entries(), ElementsAre("error_log.txt", "model.skp"));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(folder_.filePath(QStringLiteral("error_log.txt")))), ExpectedLog(shown));
+}
 
 struct OutputPathCase {
   const char* name;
@@ -429,6 +469,8 @@ const OutputPathCase kRefusedOutputs[] = {
     {"EndsInSlashDot", "out/."},
     {"InvalidUtf8", "out\xff.fbx"},
     {"TruncatedUtf8", "out\xc3.fbx"},
+    {"ExistingFolder", "/proc"},
+    {"LinkToAFolder", "/proc/self/cwd"},
 };
 
 class RefusedOutputPath : public ::testing::TestWithParam<OutputPathCase> {};

@@ -8,14 +8,17 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "tests/platform/fbx/fbx_test_support.h"
 #include "tests/support/case_name.h"
 #include "tests/support/program_sandbox.h"
+#include "tests/support/temporary_folder.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -41,6 +45,7 @@ struct QuietRunCase {
   const char* name;
   std::vector<std::string> arguments;
   int exitCode;
+  const char* folder = nullptr;  // made (empty) in the working folder before the runs
 };
 
 const QuietRunCase kQuietRuns[] = {
@@ -49,6 +54,9 @@ const QuietRunCase kQuietRuns[] = {
     {"ConversionWithTwoOutputPathsFails", {"0", "a", "b"}, 255},
     {"EmptyOutputPathFailsBeforeAnyDialog", {"0", ""}, 255},
     {"EmptyOutputPathFailsBeforeAnyDialogInModeOne", {"1", ""}, 255},
+    // The OBJ and MTL files would be written beside the folder before the output failed.
+    {"OutputNamingAnExistingFolderFailsBeforeAnyDialog", {"0", "dirout"}, 255, "dirout"},
+    {"OutputNamingAnExistingFolderFailsBeforeAnyDialogInModeOne", {"1", "dirout"}, 255, "dirout"},
     {"ModeCountsOnlyAsTheWholeArgument", {"00", "x"}, 0},
     {"ModeThreeDoesNothing", {"3", "x"}, 0},
     {"UnknownModeDoesNothing", {"5"}, 0},
@@ -62,19 +70,27 @@ TEST_P(QuietRun, EndsWithItsExitCodeShowingAndWritingNothing) {
   const QuietRunCase& c = GetParam();
   const QStringList arguments = ToQStringList(c.arguments);
   ProgramSandbox sandbox;
+  QStringList entries;
+  if (c.folder != nullptr) {
+    ASSERT_TRUE(QDir(sandbox.WorkFolder()).mkdir(QString::fromLatin1(c.folder)));
+    entries.append(QString::fromLatin1(c.folder));
+  }
 
   // The test build reports (and closes) any modal that a person would have had to answer.
   const ScriptedRun scripted = RunScriptedConverter(sandbox, arguments, {});
   ASSERT_TRUE(scripted.result.finished);
   EXPECT_EQ(scripted.result.exitCode, c.exitCode) << scripted.result.Diagnostics();
   ASSERT_THAT(scripted.report, IsEmpty());
-  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+  EXPECT_EQ(sandbox.WorkFolderEntries(), entries);
 
   // The real program, now known to show nothing.
   const ProgramResult real = sandbox.Run(SkpconvertPath(), arguments);
   ASSERT_TRUE(real.finished);
   EXPECT_EQ(real.exitCode, c.exitCode) << real.Diagnostics();
-  EXPECT_THAT(sandbox.WorkFolderEntries(), IsEmpty());
+  EXPECT_EQ(sandbox.WorkFolderEntries(), entries);
+  if (c.folder != nullptr) {
+    EXPECT_TRUE(QDir(sandbox.InWorkFolder(QString::fromLatin1(c.folder))).isEmpty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, QuietRun, ::testing::ValuesIn(kQuietRuns),
@@ -306,6 +322,187 @@ TEST_P(UnusableSettingsFile, KeepsTheDefaultsSaysSoOnceAndLeavesItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Converter, UnusableSettingsFile, ::testing::ValuesIn(kUnusableSettings),
                          Testing::CaseName{});
+
+QString SamplePath(const char* name) {
+  return QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/") + QString::fromLatin1(name);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A stored scale that the export refuses stops the conversion after the model was picked and before
+// it is read: nothing is written, the texture images included, and the box and error_log.txt show the
+// value as the settings file holds it.
+struct StoredScaleCase {
+  const char* name;
+  const char* stored;
+};
+
+const StoredScaleCase kRefusedStoredScales[] = {
+    {"Zero", "0"},
+    {"Text", "abc"},
+    {"Negative", "-1"},
+    {"NotANumber", "nan"},
+    {"Infinite", "inf"},
+};
+
+class RefusedStoredScale : public ::testing::TestWithParam<StoredScaleCase> {};
+
+TEST_P(RefusedStoredScale, IsReportedAsStoredBeforeAnythingIsWritten) {
+  const StoredScaleCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const QString folder = sandbox.ConfigHome() + QStringLiteral("/Tavrin");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile options(folder + QStringLiteral("/Halvenmoor.conf"));
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+  options.write(QByteArray("[Obj]\nscale=") + c.stored + "\n");
+  options.close();
+
+  const QStringList steps{QStringLiteral("file ") + SamplePath("house.skp"), QStringLiteral("click OK")};
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")}, steps);
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  const QString text =
+      QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(QString::fromLatin1(c.stored));
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, QStringLiteral("QMessageBox\tExport Failed\t") + text}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt"));
+  EXPECT_EQ(QString::fromUtf8(ReadFile(sandbox.InWorkFolder(QStringLiteral("error_log.txt")))), text);
+  EXPECT_TRUE(QDir(sandbox.TempFolder()).isEmpty()) << "no texture image was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, RefusedStoredScale, ::testing::ValuesIn(kRefusedStoredScales), Testing::CaseName{});
+
+// The MTL and FBX files name the images by path; a TAVRIN_TEMP_DIR that is not UTF-8 could only be
+// named as another folder. The import fails saying so, and neither that folder nor the one the files
+// would have named is made.
+TEST(Converter, ATextureFolderThatIsNotUtf8FailsTheImportSayingWhy) {
+  ProgramSandbox sandbox;
+  const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_SCRIPT"),
+                      QStringLiteral("file ") + SamplePath("house.skp") + QStringLiteral("\nclick OK"));
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), reportPath);
+  // Bytes that no QString carries reach the program through the shell: "caf" and Latin-1 e-acute.
+  const ProgramResult result = sandbox.Run(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("TAVRIN_TEMP_DIR=\"$1/caf$(printf '\\351')\" exec \"$0\" 0 out.fbx"),
+       ScriptedSkpconvertPath(), sandbox.Root()});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 255) << result.Diagnostics();
+  EXPECT_EQ(QString::fromUtf8(ReadFile(reportPath)).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{kOpenFileDialog, kImportWarning}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt"));
+  EXPECT_EQ(ReadFile(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))).toStdString(),
+            "The folder for texture images " + QFile::encodeName(sandbox.Root()).toStdString() +
+                "/caf\\xe9 (TAVRIN_TEMP_DIR) is not valid UTF-8: the materials could not name it\n");
+  const QStringList made = QDir(sandbox.Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  EXPECT_EQ(made, (QStringList{"cache", "config", "config-dirs", "home", "runtime", "temp", "work"}));
+}
+
+// One conversion without TAVRIN_TEMP_DIR, the system temporary folder being `shared`: its MTL and FBX
+// files, and the images the MTL file names, by path.
+struct PrivateConversion {
+  QByteArray mtl, fbx;
+  QString imageFolder;                  // the one folder of every image the MTL file names
+  std::map<QString, QByteArray> images;  // by path, as read right after the conversion
+};
+
+void ConvertWithoutTextureFolder(ProgramSandbox& sandbox, const QString& model, const QString& shared,
+                                 PrivateConversion& conversion) {
+  sandbox.UnsetVariable(QStringLiteral("TAVRIN_TEMP_DIR"));
+  sandbox.SetVariable(QStringLiteral("TMPDIR"), shared);
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + model, QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.Diagnostics() << run.report.join(u'\n').toStdString();
+  ASSERT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
+  conversion.mtl = ReadFile(sandbox.InWorkFolder(QStringLiteral("out.mtl")));
+  conversion.fbx = ReadFile(sandbox.InWorkFolder(QStringLiteral("out.fbx")));
+  for (const QByteArray& line : conversion.mtl.split('\n')) {
+    if (!line.startsWith("map_Kd ")) continue;
+    const QString image = QString::fromUtf8(line.mid(7));
+    const QString folder = QFileInfo(image).path();
+    if (conversion.imageFolder.isEmpty()) conversion.imageFolder = folder;
+    EXPECT_EQ(folder, conversion.imageFolder) << "every image of a conversion lies in one folder";
+    conversion.images[image] = ReadFile(image);
+  }
+  ASSERT_FALSE(conversion.images.empty()) << conversion.mtl.toStdString();
+  EXPECT_TRUE(conversion.fbx.contains(conversion.imageFolder.toUtf8() + "/")) << "the FBX file names the folder";
+
+  // A folder of its own in the shared one, which nobody else may enter.
+  EXPECT_EQ(QFileInfo(conversion.imageFolder).path(), shared);
+  EXPECT_TRUE(QFileInfo(conversion.imageFolder).fileName().startsWith(QStringLiteral("skpconvert-")));
+  struct stat status {};
+  ASSERT_EQ(::lstat(QFile::encodeName(conversion.imageFolder).constData(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+// Two conversions after each other, without TAVRIN_TEMP_DIR, in a system temporary folder that every
+// user shares (sticky, mode 1777): each puts its images into a folder of its own, which its MTL and
+// FBX files name, and the second leaves the first one's images as they were. Once the images of every
+// conversion went straight into the shared folder: a second user's conversion failed on the first
+// one's brick.png ("Permission denied"), and another model with a texture of that name replaced the
+// image that the first conversion's files name.
+struct TwoConversionsCase {
+  const char* name;
+  bool secondUser;          // the second conversion runs as another user
+  const char* secondImage;  // the image of the second model's texture brick.png (samples/textures/)
+};
+
+const TwoConversionsCase kTwoConversions[] = {
+    {"ASecondUserConvertsTheSameModel", true, "brick.png"},
+    {"AnotherModelWithATextureOfTheSameName", false, "roof_tiles.png"},
+    {"AnotherUsersModelWithATextureOfTheSameName", true, "roof_tiles.png"},
+};
+
+class TwoConversions : public ::testing::TestWithParam<TwoConversionsCase> {};
+
+TEST_P(TwoConversions, KeepTheirImagesApartInTheSharedTemporaryFolder) {
+  const TwoConversionsCase& c = GetParam();
+  constexpr uid_t kSecondUser = 65534;
+  if (c.secondUser && ::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  TemporaryFolder sharedFolder("tavrin-shared");
+  ASSERT_EQ(::chmod(sharedFolder.Path().c_str(), 01777), 0);
+  const QString shared = QFile::decodeName(sharedFolder.Path().c_str());
+
+  ProgramSandbox first;
+  PrivateConversion one;
+  ASSERT_NO_FATAL_FAILURE(ConvertWithoutTextureFolder(first, SamplePath("house.skp"), shared, one));
+  const QByteArray brick = ReadFile(SamplePath("textures/brick.png"));
+  EXPECT_EQ(one.images[one.imageFolder + QStringLiteral("/brick.png")], brick);
+
+  ProgramSandbox second;
+  QString model = SamplePath("house.skp");
+  if (std::strcmp(c.secondImage, "brick.png") != 0) {
+    model = second.InWorkFolder(QStringLiteral("other.skp"));
+    QFile file(model);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"materials": [{"name": "Other", "texture": {"name": "brick.png", "image": ")" +
+               SamplePath("textures/").toUtf8() + c.secondImage + R"("}}],
+      "entities": {"faces": [{"front": "Other", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})");
+  }
+  if (c.secondUser) {
+    ASSERT_TRUE(second.RunAs(kSecondUser));
+  }
+  PrivateConversion two;
+  ASSERT_NO_FATAL_FAILURE(ConvertWithoutTextureFolder(second, model, shared, two));
+
+  EXPECT_NE(two.imageFolder, one.imageFolder);
+  EXPECT_FALSE(two.fbx.contains(one.imageFolder.toUtf8())) << "each FBX file names its own folder";
+  EXPECT_FALSE(one.fbx.contains(two.imageFolder.toUtf8()));
+  EXPECT_EQ(two.images[two.imageFolder + QStringLiteral("/brick.png")],
+            ReadFile(SamplePath("textures/") + QString::fromLatin1(c.secondImage)));
+  for (const auto& [path, bytes] : one.images) {
+    EXPECT_EQ(ReadFile(path), bytes) << "the first conversion's image " << path.toStdString() << " is untouched";
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(two.imageFolder).constData(), &status), 0);
+  EXPECT_EQ(status.st_uid, c.secondUser ? kSecondUser : ::geteuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, TwoConversions, ::testing::ValuesIn(kTwoConversions), Testing::CaseName{});
 
 // The files of one whole conversion of samples/house.skp to out.fbx, by name.
 struct ConvertedHouse {

@@ -98,7 +98,10 @@ const DialogCase kDialogs[] = {
     {"StoredScaleIsShownAndStoredWithThreeDecimals", false, {2.71828, false}, {}, false, Answer::kOk, 2.718, false,
      {2.718, false}},
     {"ScaleAboveTheMaximumIsClamped", false, {5e9, false}, {}, false, Answer::kOk, 1e9, false, {1e9, false}},
-    {"NegativeScaleBecomesZero", false, {-2.0, false}, {}, false, Answer::kOk, 0.0, false, {0.0, false}},
+    // The export refuses a scale that is not positive: the box offers none.
+    {"NegativeScaleBecomesTheSmallestStep", false, {-2.0, false}, {}, false, Answer::kOk, 0.001, false, {0.001, false}},
+    {"ZeroScaleBecomesTheSmallestStep", false, {0.0, false}, {}, false, Answer::kOk, 0.001, false, {0.001, false}},
+    {"TypedZeroIsStoredAsTheSmallestStep", false, {2.5, false}, 0.0, false, Answer::kOk, 2.5, false, {0.001, false}},
     {"TypedScaleIsStoredRounded", false, {2.5, false}, 12.3456, false, Answer::kOk, 2.5, false, {12.346, false}},
     {"HiddenCheckBoxWritesBackTheLoadedValue", false, {2.5, true}, {}, false, Answer::kOk, 2.5, true, {2.5, true}},
     {"ShownCheckBoxStoresItsNewState", true, {2.5, false}, {}, true, Answer::kOk, 2.5, false, {2.5, true}},
@@ -162,7 +165,7 @@ TEST(ObjOptionsDialogForm, IsTheSettingsFrameAroundTheScaleAt250By150WhereItsGeo
   auto* spinBox = Child<QDoubleSpinBox>(form, "doubleSpinBox");
   ASSERT_NE(spinBox, nullptr);
   EXPECT_EQ(spinBox->decimals(), 3);
-  EXPECT_EQ(spinBox->minimum(), 0.0);
+  EXPECT_EQ(spinBox->minimum(), 0.001);
   EXPECT_EQ(spinBox->maximum(), 1e9);
   EXPECT_EQ(spinBox->singleStep(), 0.1);
   auto* label = Child<QLabel>(form, "label");

@@ -1,9 +1,11 @@
 // The texture writer: numbering, lookups of the last load, reported names and the written images.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/components/component_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -182,6 +184,95 @@ TEST_F(TextureWriter, WritingIntoTheImagesOwnFolderLeavesTheImageIntact) {
   WriteAll(folder_.Path() + "images/");
   EXPECT_EQ(folder_.Read("images/brick.png"), "brick image");
 }
+
+// A folder that others may write, such as /tmp named by TAVRIN_TEMP_DIR, may hold entries that
+// another user planted under an image's name. The kernel's rules for sticky folders are applied
+// whatever its settings (they are off on many machines): a link is followed only when this user or
+// the folder's owner made it, a file is written only when one of them owns it.
+struct PlantedEntryCase {
+  const char* name;
+  mode_t folderMode;
+  uid_t folderOwner;
+  enum Kind { kLink, kFile, kFifo } kind;  // a link points at a file outside the folder
+  uid_t entryOwner;
+  const char* problem;  // after "cannot write <folder>brick.png: "; null: the image is written
+};
+
+constexpr uid_t kThisUser = static_cast<uid_t>(-1);  // whoever runs the test
+constexpr uid_t kAnotherUser = 65534;
+constexpr uid_t kAThirdUser = 65533;
+constexpr const char* kPlantedLink =
+    "it is a link in a folder others can write, owned by neither this user nor the folder's owner";
+
+const PlantedEntryCase kPlantedEntries[] = {
+    {"LinkOfAnotherUserInASharedFolderIsRefused", 01777, kThisUser, PlantedEntryCase::kLink, kAnotherUser,
+     kPlantedLink},
+    {"LinkOfAnotherUserInAnotherUsersSharedFolderIsRefused", 01777, kAThirdUser, PlantedEntryCase::kLink,
+     kAnotherUser, kPlantedLink},
+    {"LinkOfThisUserInASharedFolderIsFollowed", 01777, kAnotherUser, PlantedEntryCase::kLink, kThisUser, nullptr},
+    {"LinkOfTheFolderOwnerIsFollowed", 01777, kAnotherUser, PlantedEntryCase::kLink, kAnotherUser, nullptr},
+    {"LinkOfAnotherUserWithoutTheStickyBitIsFollowed", 0777, kThisUser, PlantedEntryCase::kLink, kAnotherUser, nullptr},
+    {"FileOfAnotherUserInASharedFolderIsRefused", 01777, kThisUser, PlantedEntryCase::kFile, kAnotherUser,
+     "it belongs to another user in a folder others can write"},
+    {"FileOfTheFolderOwnerIsReplaced", 01777, kAnotherUser, PlantedEntryCase::kFile, kAnotherUser, nullptr},
+    {"FileOfThisUserIsReplaced", 01777, kThisUser, PlantedEntryCase::kFile, kThisUser, nullptr},
+    {"FileOfAnotherUserInAFolderOnlyItsOwnerWritesIsReplaced", 0755, kThisUser, PlantedEntryCase::kFile,
+     kAnotherUser, nullptr},
+    // Waiting for a reader would hang the import for ever.
+    {"FifoWithoutAReaderIsRefusedAtOnce", 0755, kThisUser, PlantedEntryCase::kFifo, kThisUser,
+     "No such device or address"},
+    {"FifoInASharedFolderIsRefusedAtOnce", 01777, kThisUser, PlantedEntryCase::kFifo, kAnotherUser,
+     "No such device or address"},
+};
+
+class PlantedEntry : public TextureWriter, public ::testing::WithParamInterface<PlantedEntryCase> {};
+
+TEST_P(PlantedEntry, IsWrittenOnlyWhereAPlainCreateInAProtectedFolderWould) {
+  const PlantedEntryCase& c = GetParam();
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving files to other users needs root";
+  }
+  const auto owner = [](uid_t uid) { return uid == kThisUser ? ::geteuid() : uid; };
+  Open();
+  LoadFace(1, true);  // Brick: written as brick.png
+
+  ScratchFolder out;
+  const std::string earlier = "what stood there before, longer than the image";
+  const std::string victim = out.Write("victim", earlier);
+  const std::string folder = out.Path() + "shared/";
+  const std::string entry = folder + "brick.png";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), owner(c.folderOwner), owner(c.folderOwner)), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+  switch (c.kind) {
+    case PlantedEntryCase::kLink: ASSERT_EQ(::symlink(victim.c_str(), entry.c_str()), 0); break;
+    case PlantedEntryCase::kFile: out.Write("shared/brick.png", earlier); break;
+    case PlantedEntryCase::kFifo: ASSERT_EQ(::mkfifo(entry.c_str(), 0666), 0); break;
+  }
+  ASSERT_EQ(::lchown(entry.c_str(), owner(c.entryOwner), owner(c.entryOwner)), 0);
+
+  const std::u16string wide(folder.begin(), folder.end());
+  BstrHolder name(SysAllocString(wide.c_str()));
+  const HRESULT status = writer_->WriteAllTextures(name.Get(), 0);
+  const std::string written = c.kind == PlantedEntryCase::kLink ? victim : entry;
+  if (c.problem == nullptr) {
+    EXPECT_EQ(status, S_OK) << DescribeFailure(writer_.Get());
+    EXPECT_EQ(out.Read(written.substr(out.Path().size())), "brick image");
+  } else {
+    EXPECT_EQ(status, E_FAIL);
+    EXPECT_EQ(DescribeFailure(writer_.Get()),
+              "SketchUpTextureWriter::WriteAllTextures: cannot write " + entry + ": " + c.problem);
+    if (c.kind != PlantedEntryCase::kFifo) {
+      EXPECT_EQ(out.Read(written.substr(out.Path().size())), earlier);
+    }
+  }
+  struct stat planted {};
+  ASSERT_EQ(::lstat(entry.c_str(), &planted), 0);
+  EXPECT_EQ(S_ISLNK(planted.st_mode), c.kind == PlantedEntryCase::kLink) << "the entry keeps its kind";
+  EXPECT_EQ(S_ISFIFO(planted.st_mode), c.kind == PlantedEntryCase::kFifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFolders, PlantedEntry, ::testing::ValuesIn(kPlantedEntries), Testing::CaseName{});
 
 TEST_F(TextureWriter, RefusesEntitiesItDidNotMake) {
   Open();

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <filesystem>
+#include <system_error>
 
 namespace Tavrin::Testing {
 namespace {
@@ -59,6 +64,21 @@ QStringList ProgramSandbox::WorkFolderEntries() const {
 
 void ProgramSandbox::SetVariable(const QString& name, const QString& value) { environment_.insert(name, value); }
 
+void ProgramSandbox::UnsetVariable(const QString& name) { environment_.remove(name); }
+
+bool ProgramSandbox::RunAs(uid_t user) {
+  const std::filesystem::path root = QFile::encodeName(Root()).toStdString();
+  if (::lchown(root.c_str(), user, user) != 0) return false;
+  std::error_code error;
+  for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    if (::lchown(entry->path().c_str(), user, user) != 0) return false;
+  }
+  if (error) return false;
+  user_ = user;
+  return true;
+}
+
 ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments) const {
   QProcess process;
   process.setProgram(program);
@@ -66,6 +86,12 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   process.setWorkingDirectory(WorkFolder());
   process.setProcessEnvironment(environment_);
   process.setStandardInputFile(QProcess::nullDevice());
+  if (user_) {
+    const uid_t user = *user_;
+    process.setChildProcessModifier([user] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(126);
+    });
+  }
   process.start();
 
   ProgramResult result;

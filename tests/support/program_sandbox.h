@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 #include "tests/support/qt_printers.h"
 
@@ -42,6 +45,11 @@ class ProgramSandbox {
   QStringList WorkFolderEntries() const;
 
   void SetVariable(const QString& name, const QString& value);
+  void UnsetVariable(const QString& name);
+  // Gives everything in the sandbox to `user` (and its group of the same number) and runs the
+  // programs from now on as that user, without supplementary groups: a second user on this machine.
+  // Needs root; false when the sandbox cannot be handed over.
+  bool RunAs(uid_t user);
 
   // Runs `program` to its end; a crash or a run longer than the time-out fails the running test.
   ProgramResult Run(const QString& program, const QStringList& arguments) const;
@@ -49,6 +57,7 @@ class ProgramSandbox {
  private:
   QTemporaryDir root_;
   QProcessEnvironment environment_;
+  std::optional<uid_t> user_;
 };
 
 // One run of the converter's test build: the modals it showed, described one per line as the

@@ -4,8 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "model/core/color.h"
@@ -541,6 +545,133 @@ TEST_F(TemporaryFolder, ARelativeEnvironmentFolderIsMadeBelowTheCurrentFolder) {
             Folder() + "made/here/");
   EXPECT_TRUE(Exists("made/here"));
 }
+
+// The folders of the system temporary folder below the scratch folder (named "shared/", sticky and
+// writable by everyone, as /tmp is), by name.
+std::vector<std::string> SharedEntries(const std::string& shared) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(shared)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PrivateFolder : public TemporaryFolder {
+ protected:
+  void SetUp() override {
+    shared_ = Folder() + "shared/";
+    ASSERT_TRUE(std::filesystem::create_directory(shared_));
+    ASSERT_EQ(::chmod(shared_.c_str(), 01777), 0);
+    WriteImage("image.png");
+  }
+  std::string shared_;
+  ScopedVariable temp_{"TAVRIN_TEMP_DIR", nullptr};
+  ScopedVariable tmpdir_{"TMPDIR", nullptr};
+};
+
+// The system temporary folder is shared by every user: each import without TAVRIN_TEMP_DIR puts its
+// images into a new folder of its own there, which nobody else can enter, and the materials name them
+// there. A second import, even by the same reader, never touches the first one's images.
+TEST_F(PrivateFolder, EachImportWithoutTheVariableMakesItsOwnFolderInTheSystemOne) {
+  ::setenv("TMPDIR", shared_.c_str(), 1);
+  const std::string model = Write("model.skp", kTexturedTriangle);
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolderFromEnvironment();
+  std::vector<std::string> folders;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    CTavrinDocument* document = reader.Read(CTavrinString(model.c_str()));
+    ASSERT_NE(document, nullptr) << ErrorLog();
+    const std::vector<CTavrinMaterial*> materials = MaterialsOf(document);
+    ASSERT_EQ(materials.size(), 1u);
+    const std::filesystem::path texture = TextureOf(materials[0]);
+    EXPECT_EQ(texture.filename(), "brick.png");
+    const std::string folder = texture.parent_path().filename();
+    EXPECT_EQ(texture.parent_path().parent_path().string() + "/", shared_);
+    EXPECT_TRUE(folder.starts_with("skpconvert-") && folder.size() == std::string("skpconvert-XXXXXX").size())
+        << folder;
+    struct stat status {};
+    ASSERT_EQ(::stat(texture.parent_path().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(Read(texture), Read("image.png"));
+    folders.push_back(folder);
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(SharedEntries(shared_), folders) << "two imports, two folders";
+}
+
+// A folder that no material names would only gather in the shared folder.
+struct LeftFolderCase {
+  const char* name;
+  const char* description;  // the model; an image it names is image.png
+  bool imports;
+};
+
+const LeftFolderCase kLeftFolders[] = {
+    {"ModelWithoutImages", R"({"materials": [{"name": "M", "color": [1, 2, 3]}],
+       "entities": {"faces": [{"front": "M", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     true},
+    {"ImportFailingAfterTheImagesWereWritten",
+     R"({"test": {"fail": [{"call": "SketchUpTextureWriter::GetTextureFileName"}]},
+       "materials": [{"name": "M", "texture": {"name": "t.png", "image": "image.png"}}],
+       "entities": {"faces": [{"front": "M", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     false},
+    {"ImportFailingWhileTheImagesAreWritten",
+     R"({"test": {"fail": [{"call": "SketchUpTextureWriter::WriteAllTextures"}]},
+       "materials": [{"name": "M", "texture": {"name": "t.png", "image": "image.png"}}],
+       "entities": {"faces": [{"front": "M", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})",
+     false},
+    {"ModelThatCannotBeOpened", "{", false},
+};
+
+class PrivateFolderLeft : public PrivateFolder, public ::testing::WithParamInterface<LeftFolderCase> {};
+
+TEST_P(PrivateFolderLeft, OnlyWhenItHoldsImagesThatAMaterialNames) {
+  const LeftFolderCase& c = GetParam();
+  ::setenv("TMPDIR", shared_.c_str(), 1);
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolderFromEnvironment();
+  CTavrinDocument* document = reader.Read(CTavrinString(Write("model.skp", c.description).c_str()));
+  EXPECT_EQ(document != nullptr, c.imports) << ErrorLog();
+  EXPECT_THAT(SharedEntries(shared_), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SketchUpImport, PrivateFolderLeft, ::testing::ValuesIn(kLeftFolders), Testing::CaseName{});
+
+// The materials, and the MTL and FBX files after them, hold UTF-8: a folder whose name is not UTF-8
+// could only be named as another folder. The import fails saying so, and no folder is made.
+struct NotUtf8Case {
+  const char* name;
+  const char* variable;
+  const char* below;  // the variable's value below the scratch folder
+  const char* shown;  // as the log shows it
+};
+
+const NotUtf8Case kNotUtf8[] = {
+    {"TextureFolderInLatin1", "TAVRIN_TEMP_DIR", "caf\xe9", "caf\\xe9"},
+    {"TextureFolderCutInACharacter", "TAVRIN_TEMP_DIR", "images/\xc3", "images/\\xc3"},
+    {"SystemTemporaryFolderInLatin1", "TMPDIR", "t\xe9mp", "t\\xe9mp"},
+};
+
+class NotUtf8Folder : public PrivateFolder, public ::testing::WithParamInterface<NotUtf8Case> {};
+
+TEST_P(NotUtf8Folder, FailsTheImportSayingWhyAndMakesNoFolder) {
+  const NotUtf8Case& c = GetParam();
+  const std::string model = Write("model.skp", kTexturedTriangle);
+  const std::vector<std::string> before = SharedEntries(Folder());
+  ::setenv(c.variable, (Folder() + c.below).c_str(), 1);
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolderFromEnvironment();
+  EXPECT_EQ(reader.Read(CTavrinString(model.c_str())), nullptr);
+  EXPECT_EQ(ErrorLog(), "The folder for texture images " + Folder() + c.shown + " (" + c.variable +
+                            ") is not valid UTF-8: the materials could not name it\n");
+  std::vector<std::string> after = SharedEntries(Folder());
+  after.erase(std::remove(after.begin(), after.end(), "error_log.txt"), after.end());
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SketchUpImport, NotUtf8Folder, ::testing::ValuesIn(kNotUtf8), Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Testing
