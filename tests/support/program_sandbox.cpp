@@ -59,8 +59,10 @@ QStringList ProgramSandbox::WorkFolderEntries() const {
 
 void ProgramSandbox::SetVariable(const QString& name, const QString& value) { environment_.insert(name, value); }
 
-ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments) const {
+ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments,
+                                  const std::function<void()>& inChild) const {
   QProcess process;
+  if (inChild) process.setChildProcessModifier(inChild);
   process.setProgram(program);
   process.setArguments(arguments);
   process.setWorkingDirectory(WorkFolder());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 #include "tests/support/qt_printers.h"
@@ -44,7 +45,10 @@ class ProgramSandbox {
   void SetVariable(const QString& name, const QString& value);
 
   // Runs `program` to its end; a crash or a run longer than the time-out fails the running test.
-  ProgramResult Run(const QString& program, const QStringList& arguments) const;
+  // `inChild`, when given, runs in the child process before the program starts (to give up root
+  // for another user, say); it ends the child with _exit when it cannot do its part.
+  ProgramResult Run(const QString& program, const QStringList& arguments,
+                    const std::function<void()>& inChild = {}) const;
 
  private:
   QTemporaryDir root_;
