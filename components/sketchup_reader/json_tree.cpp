@@ -12,6 +12,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "components/sketchup_reader/text.h"
+
 namespace Tavrin::SketchUpReader {
 
 JsonValue::JsonValue() = default;
@@ -145,7 +147,7 @@ class TreeBuilder {
     if (frame.value.members.size() >= kMaxJsonMembers) {
       return Fail("an object with more than " + std::to_string(kMaxJsonMembers) + " members");
     }
-    if (frame.value.Find(name) != nullptr) return Fail("the key \"" + name + "\" appears twice");
+    if (frame.value.Find(name) != nullptr) return Fail("the key " + Quoted(name) + " appears twice");
     frame.key = std::move(name);
     return true;
   }
@@ -340,7 +342,7 @@ class TreeBuilder {
         AppendIndex(path, frame.value.Size());
       } else if (!frame.key.empty() || &frame != &stack_.back()) {
         if (!path.empty()) path += '.';
-        path += frame.key;
+        path += EscapeControls(frame.key);
       }
     }
     if (inRow_) {
