@@ -12,11 +12,8 @@ void AppendEscape(std::string& out, unsigned code) {
   out += kHex[code & 0xF];
 }
 
-}  // namespace
-
-std::string EscapeControls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends `text` to `out` as EscapeControls gives it.
+void AppendEscaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7F) {
@@ -31,10 +28,25 @@ std::string EscapeControls(std::string_view text) {
       out += text[i];
     }
   }
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text);
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + EscapeControls(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  AppendEscaped(out, text);
+  out += '"';
+  return out;
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
