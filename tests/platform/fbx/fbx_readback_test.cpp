@@ -143,7 +143,9 @@ TEST_F(FbxReadBack, KeepsCamerasLightsAndMarkers) {
   ASSERT_EQ(scene_->mNumCameras, 1u);
   const aiCamera* camera = scene_->mCameras[0];
   EXPECT_STREQ(camera->mName.C_Str(), "Cam");
-  EXPECT_NEAR(camera->mHorizontalFOV, 45.0 * kRadians, 1e-6);
+  // 45 degrees high across a 4:3 picture.
+  EXPECT_NEAR(camera->mHorizontalFOV, 2 * std::atan(std::tan(22.5 * kRadians) * 4 / 3), 1e-6);
+  EXPECT_NEAR(camera->mAspect, 4.0 / 3.0, 1e-6);
   EXPECT_NEAR(camera->mClipPlaneNear, 0.001, 1e-9);
 
   ASSERT_EQ(scene_->mNumLights, 2u);
