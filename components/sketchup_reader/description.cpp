@@ -68,8 +68,6 @@ struct DescriptionError {
   throw DescriptionError{where.empty() ? message : where + ": " + message};
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 bool IsRegularReadableFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;

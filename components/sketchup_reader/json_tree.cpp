@@ -12,6 +12,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "components/sketchup_reader/text.h"
+
 namespace Tavrin::SketchUpReader {
 
 // Items and members are copied into the arena as bytes, and nothing runs when the arena goes.
@@ -172,7 +174,7 @@ class TreeBuilder final : public JsonPlace {
       return Fail("an object with more than " + std::to_string(kMaxJsonMembers) + " members");
     }
     for (const JsonMember& member : frame.members) {
-      if (member.key == name) return Fail("the key \"" + std::string(name) + "\" appears twice");
+      if (member.key == name) return Fail("the key " + Quoted(name) + " appears twice");
     }
     frame.key = arena.CopyText(name);
     return true;
@@ -489,7 +491,7 @@ class TreeBuilder final : public JsonPlace {
         AppendIndex(path, frame.Size());
       } else if (!frame.key.empty() || i + 1 != depth_) {
         if (!path.empty()) path += '.';
-        path += frame.key;
+        path += EscapeControls(frame.key);
       }
     }
     if (inRow_) AppendIndex(path, Top().FlatCount() - rowBegin_);

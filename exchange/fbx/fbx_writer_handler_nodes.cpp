@@ -109,7 +109,9 @@ bool CTavrinFBXWriterHandler::BuildCamera(CTavrinCamera* camera, CTavrinTransfor
   node->SetRotationActive(true);
   node->SetPostRotation({0.0, -90.0, 0.0});
   node->SetNodeAttribute(attribute);
+  // The scene's angle is the vertical one (as SketchUp measures it); the aspect gives the other.
   attribute->SetFieldOfView(camera->GetFieldOfView());
+  attribute->SetAspectRatio(camera->GetProjection().aspect);
   attribute->SetNearPlane(0.001);
   return true;
 }

@@ -54,7 +54,8 @@ class CTavrinCamera : public CTavrinSceneNode {
   void SetTargetDistance(double distance) { targetDistance_ = distance; }
   const CTavrinProjectionMatrix& GetProjection() const { return projection_; }
   void SetProjection(const CTavrinProjectionMatrix& projection) { projection_ = projection; }
-  // The angle of view in degrees.
+  // The vertical angle of view in degrees; with the projection's aspect (width / height) it gives
+  // the horizontal one.
   double GetFieldOfView() const { return projection_.fieldOfView; }
 
  protected:

@@ -6,8 +6,9 @@
 
 namespace Tavrin {
 
-// A plain value: the field of view (degrees) and the aspect (width / height) are what consumers read;
-// the kind, the window, the flag and the matrix are kept and copied for callers that set them.
+// A plain value: the field of view (degrees, the vertical angle) and the aspect (width / height) are
+// what consumers read; the kind, the window, the flag and the matrix are kept and copied for callers
+// that set them.
 //
 // Behavior and limitations:
 // - New: kind 0, window (-1, 1, 1, -1), aspect 4/3, field of view 45, flag false, identity matrix.

@@ -20,7 +20,9 @@ bool Contains(const std::array<std::string_view, N>& names, std::string_view nam
 }  // namespace
 
 bool Camera::HasOwnProperty(std::string_view name) const {
-  static constexpr std::array<std::string_view, 2> kNames = {"FieldOfView", "NearPlane"};
+  static constexpr std::array<std::string_view, 8> kNames = {"ApertureMode", "FieldOfView", "NearPlane",
+                                                             "FilmWidth",    "FilmHeight",  "AspectWidth",
+                                                             "AspectHeight", "FocalLength"};
   return Contains(kNames, name);
 }
 

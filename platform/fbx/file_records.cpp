@@ -21,8 +21,11 @@ namespace {
 // The id of the video that carries a texture's file, beside the manager's ids.
 constexpr std::int64_t kVideoIdOffset = std::int64_t{1} << 40;
 
-// The film width that cameras are written with (the SDK's default), in inches.
+// The film width that cameras are written with (the SDK's default), in inches; the film's height
+// follows the picture's aspect.
 constexpr double kFilmWidthInches = 0.816;
+// The aperture mode in which "FieldOfView" is the horizontal angle.
+constexpr std::int32_t kApertureModeHorizontal = 1;
 
 // The focal length in millimetres that gives the horizontal angle of view `degrees` on that film;
 // 0 for an angle outside (0, 180), which no lens gives, or too small for a finite length.
@@ -171,13 +174,22 @@ Record AttributeRecord(const NodeAttribute& attribute) {
   const char* fileClass = AttributeClass(attribute.GetAttributeType());
   Record r = ObjectRecord("NodeAttribute", attribute.GetUniqueId(), attribute.GetName(), "NodeAttribute",
                           fileClass, 2);
-  Properties70 p(r, 5 + attribute.GetUserProperties().size());
+  Properties70 p(r, 8 + attribute.GetUserProperties().size());
   if (const auto* camera = dynamic_cast<const Camera*>(&attribute)) {
-    p.Number("FieldOfView", "FieldOfView", "", "A", camera->GetFieldOfView());
+    // Readers differ in what they take the angles from: "FieldOfView" in the aperture mode with the
+    // film's proportions for the other side (the SDK's rule), "FieldOfView" as the horizontal angle
+    // whatever the mode with AspectWidth / AspectHeight (Assimp), or the focal length with the film
+    // sizes (Blender). All of them are written, and they agree.
+    const double horizontal = camera->GetHorizontalFieldOfView();
+    const double aspect = camera->GetAspectRatio();
+    p.Int("ApertureMode", "enum", kApertureModeHorizontal);
+    p.Number("FieldOfView", "FieldOfView", "", "A", horizontal);
     p.Number("NearPlane", "double", "Number", "", camera->GetNearPlane());
-    // Some readers take the angle of view only from the focal length and the film width.
     p.Number("FilmWidth", "double", "Number", "", kFilmWidthInches);
-    if (const double focalLength = FocalLength(camera->GetFieldOfView()); focalLength > 0.0) {
+    p.Number("FilmHeight", "double", "Number", "", kFilmWidthInches / aspect);
+    p.Number("AspectWidth", "double", "Number", "", aspect);
+    p.Number("AspectHeight", "double", "Number", "", 1.0);
+    if (const double focalLength = FocalLength(horizontal); focalLength > 0.0) {
       p.Number("FocalLength", "Number", "", "A", focalLength);
     }
   } else if (const auto* light = dynamic_cast<const Light*>(&attribute)) {

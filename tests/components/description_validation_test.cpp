@@ -93,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "entities.faces[0]: the key \"polygons\" is missing"},
         RefusedCase{"UnknownMaterial", R"({"entities": {"faces": [)" + Face("[1,2,3]", R"(, "front": "Brik")") + "]}}",
                     "entities.faces[0].front: unknown material \"Brik\""},
+        // Names are quoted with their control characters escaped, so that a NUL or a line break
+        // cannot cut the message; other text, non-ASCII and backslashes included, stays as it is.
+        RefusedCase{"UnknownMaterialWithControlCharacters",
+                    R"({"entities": {"faces": [)" +
+                        Face("[1,2,3]", R"(, "front": "R\u00f6t\n\t\u0085\u007f\u0000 C:\\x")") + "]}}",
+                    "entities.faces[0].front: unknown material "
+                    "\"R\xc3\xb6t\\u000a\\u0009\\u0085\\u007f\\u0000 C:\\x\""},
+        // A backslash that would read as such an escape is escaped itself.
+        RefusedCase{"UnknownMaterialWithTextThatReadsAsAnEscape",
+                    R"({"entities": {"faces": [)" + Face("[1,2,3]", R"(, "front": "\\u0000\\u00")") + "]}}",
+                    "entities.faces[0].front: unknown material \"\\u005cu0000\\u00\""},
+        RefusedCase{"DuplicateKeyHoldingANul", R"({"materials": [{"name": "A", "x\u0000y": 1, "x\u0000y": 2}]})",
+                    "not a model description: materials[0]: the key \"x\\u0000y\" appears twice"},
+        RefusedCase{"DuplicateKeyBelowAKeyHoldingANul", R"({"materials": [{"x\u0000y": {"k": 1, "k": 2}}]})",
+                    "not a model description: materials[0].x\\u0000y: the key \"k\" appears twice"},
         RefusedCase{"UnknownDefinition", R"({"entities": {"instances": [{"definition": "Door"}]}})",
                     "entities.instances[0].definition: unknown definition \"Door\""},
         RefusedCase{"CornerBeyondThePoints", R"({"entities": {"faces": [)" + Face("[1,2,4]") + "]}}",
@@ -152,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TextureNameDotDot",
                     R"({"materials": [{"name": "A", "texture": {"name": "a/..", "image": "brick.png"}}]})",
                     "materials[0].texture.name: \"a/..\" names no file once its folder is stripped"},
+        RefusedCase{"TextureNameHoldingANul",
+                    R"({"materials": [{"name": "A", "texture": {"name": "a\u0000b.png", "image": "brick.png"}}]})",
+                    "materials[0].texture.name: \"a\\u0000b.png\" names no file once its folder is stripped"},
         RefusedCase{"MissingImage",
                     R"({"materials": [{"name": "A", "texture": {"name": "a.png", "image": "missing.png"}}]})",
                     "materials[0].texture.image: the image file \"<folder>missing.png\" cannot be read"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,15 +60,19 @@ TEST_F(Plugprefs, MissingArgumentFailsWithoutTouchingAnyFile) {
 
 struct UnwritableCase {
   const char* name;
-  const char* path;  // in the working folder, made as a folder, a file, a FIFO or a link to /dev/full
-  enum { kFolder, kBelowRegularFile, kFullDevice, kFifo } kind;
+  const char* path;  // in the working folder (the empty path stands as it is), made as `kind` says
+  enum { kNothing, kFolder, kBelowRegularFile, kFullDevice, kFifo } kind;
   const char* error;  // the line on stderr after "plugprefs: ", with the path for %
 };
 
 const UnwritableCase kUnwritable[] = {
+    {"EmptyPath", "", UnwritableCase::kNothing, "cannot open the MEL file for appending: its path is empty"},
+    {"MissingFolder", "prefs/userPrefs.mel", UnwritableCase::kNothing,
+     "cannot open % for appending: No such file or directory"},
     {"FolderAsPath", "prefs", UnwritableCase::kFolder, "cannot append to %: not a regular file"},
+    {"FolderAsPathWithASlash", "prefs/", UnwritableCase::kFolder, "cannot append to %: not a regular file"},
     {"PathBelowARegularFile", "notes.txt/userPrefs.mel", UnwritableCase::kBelowRegularFile,
-     "cannot open % for appending"},
+     "cannot open % for appending: Not a directory"},
     {"Device", "full.mel", UnwritableCase::kFullDevice, "cannot append to %: not a regular file"},
     // Opening it for writing would wait for a reader for ever.
     {"FifoWithNoReader", "userPrefs.mel", UnwritableCase::kFifo, "cannot append to %: not a regular file"},
@@ -76,11 +81,13 @@ const UnwritableCase kUnwritable[] = {
 class UnwritableMelFile : public Plugprefs, public ::testing::WithParamInterface<UnwritableCase> {};
 
 // Root in CI: permissions would not stop it, so the failures come from what the path names.
-TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardError) {
+TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardErrorThatSaysWhy) {
   const UnwritableCase& c = GetParam();
-  const QString path = sandbox_.InWorkFolder(QString::fromLatin1(c.path));
+  const QString path = *c.path == '\0' ? QString() : sandbox_.InWorkFolder(QString::fromLatin1(c.path));
   QDir work(sandbox_.WorkFolder());
   switch (c.kind) {
+    case UnwritableCase::kNothing:
+      break;
     case UnwritableCase::kFolder:
       ASSERT_TRUE(work.mkdir(path));
       break;
@@ -112,6 +119,120 @@ TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Plugprefs, UnwritableMelFile, ::testing::ValuesIn(kUnwritable),
                          Testing::CaseName{});
+
+// --- on a machine of several users -------------------------------------------------------------
+
+// The user plugprefs runs as, and a stranger who plants links; the test itself runs as root.
+constexpr uid_t kUser = 65534;
+constexpr uid_t kStranger = 65533;
+
+// The working folder as several users share it: "shared" is a folder that everyone may write (sticky
+// unless a case says otherwise, owned by root), "mine" the user's own folder, holding the user's
+// userPrefs.mel.
+class PlugprefsAsAnotherUser : public Plugprefs {
+ protected:
+  static constexpr char kBefore[] = "// the user's preferences\n";
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "making files of other users needs root";
+    for (const QString& folder : {sandbox_.Root(), sandbox_.WorkFolder()}) {
+      ASSERT_EQ(::chmod(Native(folder).constData(), 0755), 0);
+    }
+    ASSERT_TRUE(QDir(sandbox_.WorkFolder()).mkdir(QStringLiteral("shared")));
+    ASSERT_TRUE(QDir(sandbox_.WorkFolder()).mkdir(QStringLiteral("mine")));
+    ASSERT_EQ(::chown(Native(InWork("mine")).constData(), kUser, kUser), 0);
+    WriteOwned(InWork("mine/userPrefs.mel"), kUser);
+  }
+
+  static QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+  QString InWork(const char* name) const { return sandbox_.InWorkFolder(QString::fromLatin1(name)); }
+
+  // Writes kBefore to `path`, owned by `owner`, writable by the owner only.
+  static void WriteOwned(const QString& path, uid_t owner) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kBefore);
+    file.close();
+    ASSERT_EQ(::chown(Native(path).constData(), owner, owner), 0);
+    ASSERT_EQ(::chmod(Native(path).constData(), 0644), 0);
+  }
+
+  ProgramResult RunAsUser(const QString& path) {
+    return sandbox_.Run(PlugprefsPath(), {path, QStringLiteral("myPlugin")}, [] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(97);
+    });
+  }
+};
+
+struct LinkCase {
+  const char* name;
+  mode_t sharedMode;   // of the folder that holds the link
+  uid_t linkOwner;
+  const char* link;    // in "shared"
+  const char* target;  // what the link names, in the working folder
+  const char* path;    // handed to plugprefs, in the working folder
+  const char* file;    // the file it appends to when it follows the link, in the working folder
+  bool followed;
+};
+
+const LinkCase kLinks[] = {
+    {"StrangersLinkInAStickySharedFolderIsNotFollowed", 01777, kStranger, "userPrefs.mel", "mine/userPrefs.mel",
+     "shared/userPrefs.mel", "mine/userPrefs.mel", false},
+    // The classic plant: a dangling link that would make a file wherever the stranger chose.
+    {"StrangersDanglingLinkMakesNoFile", 01777, kStranger, "userPrefs.mel", "mine/new.mel", "shared/userPrefs.mel",
+     "mine/new.mel", false},
+    {"StrangersLinkToAFolderIsNotFollowedEither", 01777, kStranger, "prefs", "mine", "shared/prefs/userPrefs.mel",
+     "mine/userPrefs.mel", false},
+    {"UsersOwnLinkIsFollowed", 01777, kUser, "userPrefs.mel", "mine/userPrefs.mel", "shared/userPrefs.mel",
+     "mine/userPrefs.mel", true},
+    {"FolderOwnersLinkIsFollowed", 01777, 0, "userPrefs.mel", "mine/userPrefs.mel", "shared/userPrefs.mel",
+     "mine/userPrefs.mel", true},
+    {"StrangersLinkInAFolderThatIsNotStickyIsFollowed", 0777, kStranger, "userPrefs.mel", "mine/userPrefs.mel",
+     "shared/userPrefs.mel", "mine/userPrefs.mel", true},
+    {"StrangersLinkInAStickyFolderOthersMayNotWriteIsFollowed", 01755, kStranger, "userPrefs.mel",
+     "mine/userPrefs.mel", "shared/userPrefs.mel", "mine/userPrefs.mel", true},
+};
+
+class LinkInASharedFolder : public PlugprefsAsAnotherUser, public ::testing::WithParamInterface<LinkCase> {};
+
+// The kernel's protected_symlinks rule, applied whatever the machine's setting (it is often off).
+TEST_P(LinkInASharedFolder, IsFollowedOnlyAsTheKernelsProtectedSymlinksRuleAllows) {
+  const LinkCase& c = GetParam();
+  const QString link = InWork("shared") + u'/' + QString::fromLatin1(c.link);
+  ASSERT_EQ(::symlink(Native(InWork(c.target)).constData(), Native(link).constData()), 0);
+  ASSERT_EQ(::lchown(Native(link).constData(), c.linkOwner, c.linkOwner), 0);
+  ASSERT_EQ(::chmod(Native(InWork("shared")).constData(), c.sharedMode), 0);
+  const bool existed = QFile::exists(InWork(c.file));
+
+  const ProgramResult run = RunAsUser(InWork(c.path));
+  ASSERT_TRUE(run.finished);
+  const std::optional<std::string> file = ReadFile(InWork(c.file));
+  if (c.followed) {
+    EXPECT_EQ(run.exitCode, 0) << run.Diagnostics();
+    EXPECT_TRUE(run.standardError.isEmpty()) << run.Diagnostics();
+    EXPECT_EQ(file, (existed ? std::string(kBefore) : std::string()) + "\n" + kMyPluginCommand);
+  } else {
+    EXPECT_EQ(run.exitCode, 1) << run.Diagnostics();
+    EXPECT_EQ(QString::fromUtf8(run.standardError),
+              QStringLiteral("plugprefs: cannot open ") + InWork(c.path) + QStringLiteral(" for appending: the link ") +
+                  link + QStringLiteral(" belongs to another user in a shared sticky folder and is not followed\n"));
+    EXPECT_EQ(file, existed ? std::optional<std::string>(kBefore) : std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugprefs, LinkInASharedFolder, ::testing::ValuesIn(kLinks), Testing::CaseName{});
+
+TEST_F(PlugprefsAsAnotherUser, AFileTheUserMayNotWriteSaysPermissionDenied) {
+  const QString rootsFile = InWork("mine/root.mel");
+  WriteOwned(rootsFile, 0);
+  const ProgramResult run = RunAsUser(rootsFile);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1) << run.Diagnostics();
+  EXPECT_EQ(QString::fromUtf8(run.standardError),
+            QStringLiteral("plugprefs: cannot open ") + rootsFile +
+                QStringLiteral(" for appending: Permission denied\n"));
+  EXPECT_EQ(ReadFile(rootsFile), kBefore);
+}
 
 // A disk that fills up part way through the command: the file size limit of the child stops the
 // write (with SIGXFSZ ignored, the write fails with EFBIG as on a full disk), and the half command is
@@ -149,7 +270,7 @@ TEST_F(Plugprefs, WriteFailingPartWayLeavesTheFileAsItWas) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadFile(Mel()), before);
-  EXPECT_EQ(said, "plugprefs: cannot write to " + path.toStdString() + "\n");
+  EXPECT_EQ(said, "plugprefs: cannot write to " + path.toStdString() + ": File too large\n");
 }
 
 // Reads the MEL string literal that starts at `text[at]`, moving `at` past it.

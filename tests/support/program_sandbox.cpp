@@ -79,7 +79,8 @@ bool ProgramSandbox::RunAs(uid_t user) {
   return true;
 }
 
-ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments) const {
+ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments,
+                                  const std::function<void()>& inChild) const {
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
@@ -88,9 +89,12 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   process.setStandardInputFile(QProcess::nullDevice());
   if (user_) {
     const uid_t user = *user_;
-    process.setChildProcessModifier([user] {
+    process.setChildProcessModifier([user, inChild] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(126);
+      if (inChild) inChild();
     });
+  } else if (inChild) {
+    process.setChildProcessModifier(inChild);
   }
   process.start();
 

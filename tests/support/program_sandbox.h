@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,7 +53,10 @@ class ProgramSandbox {
   bool RunAs(uid_t user);
 
   // Runs `program` to its end; a crash or a run longer than the time-out fails the running test.
-  ProgramResult Run(const QString& program, const QStringList& arguments) const;
+  // `inChild`, when given, runs in the child process before the program starts (to give up root
+  // for another user, say); it ends the child with _exit when it cannot do its part.
+  ProgramResult Run(const QString& program, const QStringList& arguments,
+                    const std::function<void()>& inChild = {}) const;
 
  private:
   QTemporaryDir root_;

@@ -277,7 +277,9 @@ struct Builder {
       const auto* camera = static_cast<const Camera*>(attribute);
       auto* c = new aiCamera();
       c->mName = aiString(node.GetName());
-      c->mHorizontalFOV = static_cast<float>(camera->GetFieldOfView() * kRadians);
+      // Assimp's camera holds the horizontal angle and the aspect; the vertical angle follows.
+      c->mHorizontalFOV = static_cast<float>(camera->GetHorizontalFieldOfView() * kRadians);
+      c->mAspect = static_cast<float>(camera->GetAspectRatio());
       c->mClipPlaneNear = static_cast<float>(camera->GetNearPlane());
       c->mLookAt = aiVector3D(1, 0, 0);
       c->mUp = aiVector3D(0, 1, 0);

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "model/cameras_lights/basic_light_kinds.h"
@@ -60,16 +62,13 @@ class ExportCameras : public Testing::DocumentTest {};
 
 // A camera looks along -Z of its own space with +Y up. Unturned in the Z-up model it looks down;
 // turned a quarter about X it looks along +Y, the model's "away", which is -Z in the Y-up file.
-TEST_F(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
+TEST_F(ExportCameras, KeepTheirPlacementAndViewingDirection) {
   CTavrinCamera* down = CTavrinCamera::Create(document);
   down->SetName(u"Down");
   Place(down, CTavrinMatrix::Translation(0, -10, 2));
   CTavrinCamera* ahead = CTavrinCamera::Create(document);
   ahead->SetName(u"Ahead");
   Place(ahead, CTavrinMatrix::RotationX(std::numbers::pi / 2));
-  CTavrinProjectionMatrix projection = ahead->GetProjection();
-  projection.fieldOfView = 60.0;
-  ahead->SetProjection(projection);
   CTavrinCamera::Create(document)->SetName(u"");
   TempFolder folder;
   WrittenFile file;
@@ -82,15 +81,7 @@ TEST_F(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
   EXPECT_EQ(post.y, -90.0);
   EXPECT_EQ(post.z, 0.0);
   const Record* attribute = FindObject(file, "NodeAttribute", "Down");
-  EXPECT_EQ(NumberProperty(attribute, "FieldOfView"), 45.0);
   EXPECT_EQ(NumberProperty(attribute, "NearPlane"), 0.001);
-  // Readers that take the angle of view from the lens see the same angle.
-  for (const auto& [name, degrees] : {std::pair{"Down", 45.0}, std::pair{"Ahead", 60.0}}) {
-    const Record* lens = FindObject(file, "NodeAttribute", name);
-    const double halfFilmMm = NumberProperty(lens, "FilmWidth") * 25.4 / 2;
-    EXPECT_NEAR(2 * std::atan(halfFilmMm / NumberProperty(lens, "FocalLength")), degrees * kRadians, 1e-12)
-        << name;
-  }
 
   Assimp::Importer importer;
   const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);
@@ -100,8 +91,6 @@ TEST_F(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
   const aiCamera* aheadCamera = FindCamera(scene, "Ahead");
   ASSERT_NE(downCamera, nullptr);
   ASSERT_NE(aheadCamera, nullptr);
-  EXPECT_NEAR(downCamera->mHorizontalFOV, 45.0 * kRadians, 1e-6);
-  EXPECT_NEAR(aheadCamera->mHorizontalFOV, 60.0 * kRadians, 1e-6);
   EXPECT_NEAR(downCamera->mClipPlaneNear, 0.001, 1e-9);
   ExpectNear(FbxTesting::WorldMatrix(FbxTesting::FindNode(scene->mRootNode, "Down")) * aiVector3D(0, 0, 0), 0, 2,
              10, "position");
@@ -118,6 +107,97 @@ TEST_F(ExportCameras, KeepTheirPlacementFieldOfViewAndViewingDirection) {
   ExpectNear(WorldDirection(downNode, downCamera->mUp), 0, 0, -1, "down camera's up");
   ExpectNear(WorldDirection(aheadNode, aheadCamera->mLookAt), 0, 0, -1, "looking ahead");
   ExpectNear(WorldDirection(aheadNode, aheadCamera->mUp), 0, 1, 0, "ahead camera's up");
+}
+
+// --- the angle of view as each reader takes it --------------------------------------------------
+
+struct Angles {
+  double horizontal;  // degrees
+  double vertical;
+};
+
+// The angle across the other side of a picture whose sides are in the ratio `other / side`.
+double OtherSide(double degrees, double ratio) {
+  return 2 * std::atan(std::tan(degrees * kRadians / 2) * ratio) / kRadians;
+}
+
+double PropertyOr(const Record* attribute, const char* name, double fallback) {
+  const double value = NumberProperty(attribute, name);
+  return std::isnan(value) ? fallback : value;
+}
+
+// Readers that follow the SDK (ufbx): "FieldOfView" is the angle across the side the aperture mode
+// names, vertical when no mode is written; the other angle follows from the film's proportions,
+// FilmWidth / FilmHeight (0.816 and 0.612 inches unless written).
+Angles SdkRuleReads(const Record* attribute) {
+  const double mode = PropertyOr(attribute, "ApertureMode", 2);
+  const double width = PropertyOr(attribute, "FilmWidth", 0.816);
+  const double height = PropertyOr(attribute, "FilmHeight", 0.612);
+  const double angle = NumberProperty(attribute, "FieldOfView");
+  if (mode == 1) return {angle, OtherSide(angle, height / width)};
+  EXPECT_EQ(mode, 2) << "an aperture mode this check does not know";
+  return {OtherSide(angle, width / height), angle};
+}
+
+// Readers that take the lens (Blender): the focal length in millimetres with the film's sides.
+Angles LensReads(const Record* attribute) {
+  const double focalLength = NumberProperty(attribute, "FocalLength");
+  const auto angle = [focalLength](double inches) { return 2 * std::atan(inches * 25.4 / 2 / focalLength) / kRadians; };
+  return {angle(NumberProperty(attribute, "FilmWidth")), angle(NumberProperty(attribute, "FilmHeight"))};
+}
+
+// Assimp: its camera holds the horizontal angle and the aspect, which gives the vertical one.
+Angles AssimpReads(const aiCamera* camera) {
+  const double horizontal = camera->mHorizontalFOV / kRadians;
+  return {horizontal, OtherSide(horizontal, 1.0 / camera->mAspect)};
+}
+
+struct LensCase {
+  const char16_t* name;
+  double fieldOfView;  // the scene's: the vertical angle
+  double aspect;       // width / height
+};
+
+// The imported cameras get the aspect of a 1280 x 720 image; a new camera has 4:3.
+const LensCase kLenses[] = {
+    {u"Imported45", 45.0, 1280.0 / 720.0}, {u"Imported60", 60.0, 1280.0 / 720.0},
+    {u"Imported35", 35.0, 1280.0 / 720.0}, {u"New", 45.0, 4.0 / 3.0},
+    {u"Portrait", 50.0, 0.5},              {u"Square", 90.0, 1.0},
+};
+
+// Every reader finds the scene's vertical angle and the horizontal one its aspect gives, whichever
+// properties it takes them from.
+TEST_F(ExportCameras, ReadAlikeInEveryReader) {
+  for (const LensCase& lens : kLenses) {
+    CTavrinCamera* camera = CTavrinCamera::Create(document);
+    camera->SetName(lens.name);
+    CTavrinProjectionMatrix projection = camera->GetProjection();
+    projection.fieldOfView = lens.fieldOfView;
+    projection.aspect = lens.aspect;
+    camera->SetProjection(projection);
+  }
+  TempFolder folder;
+  WrittenFile file;
+  WriteAndParse(document, folder.File("lenses.fbx"), file);
+  Assimp::Importer importer;
+  const aiScene* scene = FbxTesting::ReadWithAssimp(importer, file.path);
+  ASSERT_NE(scene, nullptr);
+
+  for (const LensCase& lens : kLenses) {
+    const std::string name = CTavrinString(lens.name).ToUtf8();
+    SCOPED_TRACE(name);
+    const Angles expected{OtherSide(lens.fieldOfView, lens.aspect), lens.fieldOfView};
+    const Record* attribute = FindObject(file, "NodeAttribute", name);
+    ASSERT_NE(attribute, nullptr);
+    const aiCamera* read = FindCamera(scene, name.c_str());
+    ASSERT_NE(read, nullptr);
+    for (const auto& [reader, angles, tolerance] :
+         {std::tuple{"SDK rule", SdkRuleReads(attribute), 1e-9}, std::tuple{"lens", LensReads(attribute), 1e-9},
+          std::tuple{"Assimp", AssimpReads(read), 1e-4}}) {
+      EXPECT_NEAR(angles.horizontal, expected.horizontal, tolerance) << reader;
+      EXPECT_NEAR(angles.vertical, expected.vertical, tolerance) << reader;
+    }
+  }
 }
 
 struct LightCase {

@@ -7,6 +7,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <fstream>
 #include <string>
 
@@ -161,6 +164,48 @@ TEST_P(ComponentCallFailure, IsLoggedAsOneLineAndAnswersNull) {
 
 INSTANTIATE_TEST_SUITE_P(SketchUpImport, ComponentCallFailure, ::testing::ValuesIn(kCallErrorCases),
                          Testing::CaseName{});
+
+// The component quotes names with their control characters escaped: a NUL in a name would end the
+// line at the NUL on its way into the log.
+TEST_F(SketchUpReaderErrors, ANameHoldingANulReachesTheLogWhole) {
+  WriteImage("image.png");
+  EXPECT_EQ(Import(R"({"materials": [{"name": "T", "texture": {"name": "a\u0000b.png", "image": "image.png"}}]})"),
+            nullptr);
+  EXPECT_EQ(ErrorLog(), "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: " + Folder() +
+                            "model.skp: materials[0].texture.name: \"a\\u0000b.png\" names no file once its folder is "
+                            "stripped\n");
+}
+
+// The example of docs/model-description.md, run as it stands there: its test section in a model of
+// two faces fails the import with the line the page shows.
+TEST_F(SketchUpReaderErrors, TheDocumentedFailureOnDemandFailsTheImportAsDocumented) {
+  const char* source = std::getenv("TAVRIN_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TAVRIN_SOURCE_DIR names the source folder";
+  std::ifstream page(std::string(source) + "/docs/model-description.md");
+  ASSERT_TRUE(page) << "docs/model-description.md cannot be read";
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  // The first block of each kind after the section's heading.
+  const auto block = [&text](std::size_t from, const std::string& fence) {
+    const std::size_t start = text.find(fence, from);
+    if (start == std::string::npos) return std::pair<std::string, std::size_t>{};
+    const std::size_t body = start + fence.size();
+    const std::size_t end = text.find("\n```", body);
+    if (end == std::string::npos) return std::pair<std::string, std::size_t>{};
+    return std::pair{text.substr(body, end + 1 - body), end + 4};
+  };
+  const std::size_t section = text.find("## Failures on demand");
+  ASSERT_NE(section, std::string::npos);
+  const auto [testSection, afterSection] = block(section, "```json\n");
+  const auto [logLine, afterLog] = block(afterSection, "```\n");
+  ASSERT_FALSE(testSection.empty());
+  ASSERT_FALSE(logLine.empty());
+
+  EXPECT_EQ(Import("{" + testSection + R"(, "entities": {"faces": [
+                     {"points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]},
+                     {"points": [[0,0,1], [1,0,1], [0,1,1]], "polygons": [[1,2,3]]}]}})"),
+            nullptr);
+  EXPECT_EQ(ErrorLog(), logLine);
+}
 
 // The mesh request follows the texture: a failing request of the other kind is never made.
 // A model whose expansion outgrows the memory at hand: the import fails like any other, with a line

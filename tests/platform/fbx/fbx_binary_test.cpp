@@ -96,7 +96,9 @@ TEST(FbxBinary, WritesTheNodePropertiesAsGiven) {
            "P: \"LightType\", \"enum\", \"\", \"\", 2",
            "P: \"Cone angle\", \"Number\", \"\", \"A\", 30",
            "P: \"Intensity\", \"Number\", \"\", \"A\", 2.5",
-           "P: \"FieldOfView\", \"FieldOfView\", \"\", \"A\", 45",
+           "P: \"ApertureMode\", \"enum\", \"\", \"\", 1",
+           "P: \"FieldOfView\", \"FieldOfView\", \"\", \"A\", 57.82",  // across a 4:3 picture 45 high
+           "P: \"FilmHeight\", \"double\", \"Number\", \"\", 0.612",
            "P: \"NearPlane\", \"double\", \"Number\", \"\", 0.001",
            "P: \"UVSet\"",  // never set: not written
            "Model: ",

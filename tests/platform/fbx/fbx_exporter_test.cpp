@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -171,7 +172,9 @@ TEST(ExporterCollada, KeepsTheCameraAndTheLights) {
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->mNumCameras, 1u);
   EXPECT_STREQ(read->mCameras[0]->mName.C_Str(), "Cam");
-  EXPECT_NEAR(read->mCameras[0]->mHorizontalFOV, 45.0 * std::numbers::pi / 180.0, 1e-6);
+  // 45 degrees high across a 4:3 picture.
+  EXPECT_NEAR(read->mCameras[0]->mHorizontalFOV, 2 * std::atan(std::tan(std::numbers::pi / 8) * 4 / 3), 1e-6);
+  EXPECT_NEAR(read->mCameras[0]->mAspect, 4.0 / 3.0, 1e-6);
   ASSERT_EQ(read->mNumLights, 2u);
   std::map<std::string, aiLightSourceType> lights;
   for (unsigned i = 0; i < read->mNumLights; ++i) lights[read->mLights[i]->mName.C_Str()] = read->mLights[i]->mType;

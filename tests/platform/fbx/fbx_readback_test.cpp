@@ -143,7 +143,9 @@ TEST_F(FbxReadBack, KeepsCamerasLightsAndMarkers) {
   ASSERT_EQ(scene_->mNumCameras, 1u);
   const aiCamera* camera = scene_->mCameras[0];
   EXPECT_STREQ(camera->mName.C_Str(), "Cam");
-  EXPECT_NEAR(camera->mHorizontalFOV, 45.0 * kRadians, 1e-6);
+  // 45 degrees high across a 4:3 picture.
+  EXPECT_NEAR(camera->mHorizontalFOV, 2 * std::atan(std::tan(22.5 * kRadians) * 4 / 3), 1e-6);
+  EXPECT_NEAR(camera->mAspect, 4.0 / 3.0, 1e-6);
   EXPECT_NEAR(camera->mClipPlaneNear, 0.001, 1e-9);
 
   ASSERT_EQ(scene_->mNumLights, 2u);
@@ -191,13 +193,22 @@ TEST_F(FbxReadBack, CamerasAndLightsMeanTheSameToReadersThatFollowTheSdk) {
     if (attribute->properties.at(2).AsText() == "Camera") camera = attribute;
   }
   ASSERT_NE(camera, nullptr);
-  const Record* filmWidth = FindP(*camera, "FilmWidth");
-  const Record* focalLength = FindP(*camera, "FocalLength");
-  ASSERT_TRUE(filmWidth && focalLength);
-  EXPECT_DOUBLE_EQ(filmWidth->properties.at(4).AsDouble(), 0.816);
-  const double halfWidthMm = filmWidth->properties.at(4).AsDouble() * 25.4 / 2;
-  const double degrees = 2 * std::atan(halfWidthMm / focalLength->properties.at(4).AsDouble());
-  EXPECT_NEAR(degrees / kRadians, 45.0, 1e-9);
+  // The camera's 45 degrees are the vertical angle of a 4:3 picture: FieldOfView holds the
+  // horizontal one in the horizontal aperture mode, and the lens gives both across the film.
+  const auto value = [camera](const char* name) {
+    const Record* p = FindP(*camera, name);
+    EXPECT_NE(p, nullptr) << name;
+    return p == nullptr ? std::nan("") : p->properties.at(4).Code() == 'D' ? p->properties.at(4).AsDouble()
+                                                                         : double(p->properties.at(4).AsInteger());
+  };
+  const double horizontal = 2 * std::atan(std::tan(22.5 * kRadians) * 4 / 3) / kRadians;
+  EXPECT_EQ(value("ApertureMode"), 1);
+  EXPECT_NEAR(value("FieldOfView"), horizontal, 1e-9);
+  EXPECT_DOUBLE_EQ(value("FilmWidth"), 0.816);
+  EXPECT_DOUBLE_EQ(value("FilmHeight"), 0.612);
+  const double focalLength = value("FocalLength");
+  EXPECT_NEAR(2 * std::atan(value("FilmWidth") * 25.4 / 2 / focalLength) / kRadians, horizontal, 1e-9);
+  EXPECT_NEAR(2 * std::atan(value("FilmHeight") * 25.4 / 2 / focalLength) / kRadians, 45.0, 1e-9);
 }
 
 TEST(FbxReadBackMaterials, PolygonsKeepTheirOwnNodesMaterial) {
