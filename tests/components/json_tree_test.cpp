@@ -57,9 +57,15 @@ Json ToJson(const JsonValue& value) {
   return array;
 }
 
-std::string Repeat(const std::string& text, int times, const std::string& separator = ",") {
-  std::string repeated;
-  for (int i = 0; i < times; ++i) repeated += (i > 0 ? separator : "") + text;
+// `text` `times` times between `open` and `close`.
+std::string Repeat(std::string_view open, std::string_view text, int times, std::string_view close,
+                   std::string_view separator = ",") {
+  std::string repeated(open);
+  for (int i = 0; i < times; ++i) {
+    if (i > 0) repeated += separator;
+    repeated += text;
+  }
+  repeated += close;
   return repeated;
 }
 
@@ -67,8 +73,11 @@ std::string Repeat(const std::string& text, int times, const std::string& separa
 std::string ManyStrings(int count) {
   std::string text = "[";
   for (int i = 0; i < count; ++i) {
-    text += (i > 0 ? "," : "") + std::string(R"({"key number )") + std::to_string(i) + R"( of many": "value \u00e9\n )" +
-            std::string(static_cast<std::size_t>(i % 40), 'x') + "\"}";
+    text += i > 0 ? R"(,{"key number )" : R"({"key number )";
+    text += std::to_string(i);
+    text += R"( of many": "value \u00e9\n )";
+    text.append(static_cast<std::size_t>(i % 40), 'x');
+    text += "\"}";
   }
   return text + "]";
 }
@@ -78,7 +87,11 @@ std::string VaryingRows(int count) {
   std::string text = "[";
   for (int i = 0; i < count; ++i) {
     text += i > 0 ? ",[" : "[";
-    for (int k = 0; k <= i % 4; ++k) text += (k > 0 ? "," : "") + std::to_string(i * 4 + k) + ".5";
+    for (int k = 0; k <= i % 4; ++k) {
+      if (k > 0) text += ',';
+      text += std::to_string(i * 4 + k);
+      text += ".5";
+    }
     text += "]";
   }
   return text + "]";
@@ -88,7 +101,11 @@ std::string VaryingRows(int count) {
 std::string LargestObject() {
   std::string text = "{";
   for (std::size_t i = 0; i < SketchUpReader::kMaxJsonMembers; ++i) {
-    text += (i > 0 ? ", \"k" : "\"k") + std::to_string(i) + "\": [" + std::to_string(i) + "]";
+    text += i > 0 ? ", \"k" : "\"k";
+    text += std::to_string(i);
+    text += "\": [";
+    text += std::to_string(i);
+    text += "]";
   }
   return text + "}";
 }
@@ -122,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"NumbersFollowedByOtherItems", R"([1, 2, [3], "four", {"five": 5}, 6])"},
         TreeCase{"NumbersThenRows", "[[1], 2, [3, 4]]"},
         TreeCase{"AnObjectOfTheMostMembers", LargestObject()},
-        TreeCase{"DeepNesting", Repeat("[", 200, "") + "1, {\"deep\": [2]}" + Repeat("]", 200, "")},
+        TreeCase{"DeepNesting", Repeat("", "[", 200, "", "") + "1, {\"deep\": [2]}" + Repeat("", "]", 200, "", "")},
         TreeCase{"ManyStringsAcrossArenaBlocks", ManyStrings(5000)},
-        TreeCase{"AStringLargerThanABlock", "[\"" + std::string(300000, 'y') + "\", \"after\"]"},
-        TreeCase{"ManyArraysOfOneItem", "[" + Repeat(R"([{"a": [1]}])", 10000) + "]"},
-        TreeCase{"ALargeArrayOfNumbers", "[" + Repeat("1.25,-2", 70000) + "]"},
-        TreeCase{"LargeRows", "[" + Repeat("[1,2.5,3]", 50000) + "]"},
+        TreeCase{"AStringLargerThanABlock", Repeat("[\"", "y", 300000, "\", \"after\"]", "")},
+        TreeCase{"ManyArraysOfOneItem", Repeat("[", R"([{"a": [1]}])", 10000, "]")},
+        TreeCase{"ALargeArrayOfNumbers", Repeat("[", "1.25,-2", 70000, "]")},
+        TreeCase{"LargeRows", Repeat("[", "[1,2.5,3]", 50000, "]")},
         TreeCase{"LargeRowsOfVaryingLength", VaryingRows(20000)}),
     Testing::CaseName{});
 
@@ -169,13 +186,14 @@ class RecordingSink final : public FaceSink {
 };
 
 TEST(FaceSink, TakesEachFaceWholeAndKeepsWhatFollows) {
-  const std::string bigFace = R"({"name": "take", "points": [)" + Repeat("[0.5,1,2]", 45000) + R"(,[3,4,5]], "polygons": [[1,2,3]]})";
-  const std::string text =
+  std::string text =
       R"({"entities": {"faces": [{"name": "first", "polygons": [[1,2,3],[-1,2,3,4]], "points": [[0,0,0]]},)"
-      R"( {"name": "halves", "polygons": [[1,2,3.5]], "front": "a long material name that is not short"},)"
-      R"( {"name": "big and left", "points": [)" + Repeat("[1,2,3]", 45000) + R"(,[6,7,8]]}],)"
-      R"( "groups": [{"name": "a group read after the faces", "entities": {"faces": [)" + bigFace + R"(]},)"
-      R"( "transform": {"translation": [1, 2, 3]}}]}, "after": [")" + std::string(100, 'z') + R"(", [1, [2]]]})";
+      R"( {"name": "halves", "polygons": [[1,2,3.5]], "front": "a long material name that is not short"},)";
+  text += Repeat(R"( {"name": "big and left", "points": [)", "[1,2,3]", 45000, R"(,[6,7,8]]}],)");
+  text += R"( "groups": [{"name": "a group read after the faces", "entities": {"faces": [)";
+  text += Repeat(R"({"name": "take", "points": [)", "[0.5,1,2]", 45000, R"(,[3,4,5]], "polygons": [[1,2,3]]})");
+  text += R"(]}, "transform": {"translation": [1, 2, 3]}}]}, "after": [")";
+  text += Repeat("", "z", 100, R"(", [1, [2]]]})", "");
   RecordingSink sink;
   const SketchUpReader::JsonParseResult parsed = SketchUpReader::ParseJson(text, &sink);
   ASSERT_TRUE(parsed.ok) << parsed.error;
