@@ -27,8 +27,6 @@ CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, CTavrinString clas
 
 CTavrinLight::~CTavrinLight() = default;
 
-CTavrinString CTavrinLight::GetTypeName() const { return u"Light"; }
-
 CTavrinString CTavrinLight::GetLightClassName() const {
   return basicLight_ ? basicLight_->GetClassName() : CTavrinString();
 }

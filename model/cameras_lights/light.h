@@ -30,7 +30,7 @@ class CTavrinLight : public CTavrinEntity {
   static CTavrinLight* Create(CTavrinDocument* document, CTavrinString className);
 
   int GetType() const override { return EntityType::kLight; }
-  CTavrinString GetTypeName() const override;  // "Light"
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kLight; }  // "Light"
   // A Clone of the basic light (the caller owns it); null without one.
   CTavrinDataMembersManager* Duplicate() override;
   // A basic light replaces this light's by its Clone (the light's own basic light included: the copy

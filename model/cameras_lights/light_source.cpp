@@ -15,8 +15,6 @@ CTavrinLightSource* CTavrinLightSource::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinLightSource>(document);
 }
 
-CTavrinString CTavrinLightSource::GetTypeName() const { return u"Light Source"; }
-
 void CTavrinLightSource::SetLight(CTavrinLight* light) {
   if (CTavrinLight* old = GetLight()) old->RemoveUser(this);
   light_ = light ? light->GetID() : CTavrinID();

@@ -29,7 +29,7 @@ class CTavrinLightSource : public CTavrinSceneNode {
   static CTavrinLightSource* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kLightSource; }
-  CTavrinString GetTypeName() const override;  // "Light Source"
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kLightSource; }  // "Light Source"
   // A Clone of the linked light's basic light (the caller owns it); null without either.
   CTavrinDataMembersManager* Duplicate() override;
   // A basic light replaces the linked light's by its Clone (nothing without a linked light); a light

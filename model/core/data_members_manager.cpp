@@ -1,5 +1,7 @@
 #include "model/core/data_members_manager.h"
 
+#include <cassert>
+
 #include "model/core/archive_base.h"
 #include "model/core/color.h"
 #include "model/core/document_registry.h"
@@ -41,18 +43,36 @@ CTavrinDataMembersManager* CTavrinDataMembersManager::Duplicate() { return nullp
 
 void CTavrinDataMembersManager::AssignFrom(const CTavrinDataMembersManager*) {}
 
+CTavrinString& CTavrinDataMembersManager::NameText() {
+  if (nameDeferred_) {
+    *name_ = BuildDeferredName();
+    nameDeferred_ = 0;
+  }
+  return *name_;
+}
+
+void CTavrinDataMembersManager::DeferName() {
+  assert(HasEmptyName());
+  nameDeferred_ = 1;
+}
+
+CTavrinString CTavrinDataMembersManager::BuildDeferredName() const { return CTavrinString(); }
+
 CTavrinString* CTavrinDataMembersManager::GetName() {
-  if (name_) return name_;
+  if (name_) return &NameText();
   static CTavrinString error(u"error");
   return &error;
 }
 
 void CTavrinDataMembersManager::SetName(CTavrinString name) {
-  if (name_) *name_ = std::move(name);
+  if (!name_) return;
+  *name_ = std::move(name);
+  nameDeferred_ = 0;
 }
 
 bool CTavrinDataMembersManager::Save(CTavrinArchiveBase& archive) {
-  if (name_ && !archive.WriteString(*name_)) return false;
+  // The archive takes the text by value: a deferred name costs the one string it would cost anyway.
+  if (name_ && !archive.WriteString(nameDeferred_ ? BuildDeferredName() : *name_)) return false;
   CTavrinDataMembersManager* dataObject = GetDataObject();
   if (!archive.WriteBool(dataObject != nullptr)) return false;
   if (!dataObject) return true;
@@ -62,7 +82,8 @@ bool CTavrinDataMembersManager::Save(CTavrinArchiveBase& archive) {
 
 bool CTavrinDataMembersManager::Load(CTavrinArchiveBase& archive) {
   const int revision = ReadRevision();
-  if (revision >= kRevisionNameFirst && name_ && !archive.ReadString(*name_)) return false;
+  // An archive may answer true and leave the text as it was: a deferred name is built first.
+  if (revision >= kRevisionNameFirst && name_ && !archive.ReadString(NameText())) return false;
   bool hasDataObject = false;
   if (!archive.ReadBool(hasDataObject)) return false;
   if (!hasDataObject) return true;
@@ -105,7 +126,12 @@ void CTavrinDataMembersManager::CopyFrom(const CTavrinDataMembersManager& source
   }
   if (source.name_) {
     if (!name_) name_ = new CTavrinString();
-    *name_ = *source.name_;
+    if (source.nameDeferred_) {
+      *name_ = source.BuildDeferredName();
+    } else {
+      *name_ = *source.name_;
+    }
+    nameDeferred_ = 0;
   }
 }
 
@@ -113,6 +139,7 @@ void CTavrinDataMembersManager::Clear() {
   data_.reset();
   if (!nameInPlace_) delete name_;
   nameInPlace_ = 0;
+  nameDeferred_ = 0;
   name_ = nullptr;
 }
 

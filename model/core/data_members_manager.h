@@ -33,6 +33,9 @@ inline constexpr int kDataObject = 0x800;  // the attached data object
 // - No class attaches a data object (CreateDataObject answers null), so Load of a record that says
 //   one is attached answers false.
 // - The member-count field is written by every count query: reflection is single-threaded.
+// - A subclass may defer its name (DeferName): the text is then BuildDeferredName's, built into the
+//   name's storage the first time GetName, reflection, Load or CopyFrom into the object reaches it,
+//   and written by Save without being kept. Callers see the same text as if it had been set.
 class CTavrinDataMembersManager : public CTavrinObject {
  public:
   static constexpr int kDataMemberCountIndex = 32767;
@@ -48,6 +51,7 @@ class CTavrinDataMembersManager : public CTavrinObject {
   // Takes the other object's values when it is of the overriding class; the base does nothing.
   virtual void AssignFrom(const CTavrinDataMembersManager* other);
   // The name, or for an unnamed object a process-wide "error" text that callers must not change.
+  // A deferred name is built first, so that callers may keep the address and write through it.
   virtual CTavrinString* GetName();
   // Does nothing for an unnamed object.
   virtual void SetName(CTavrinString name);
@@ -59,7 +63,8 @@ class CTavrinDataMembersManager : public CTavrinObject {
   virtual CTavrinDataMembersManager* CreateDataObject(int copy);
 
   // Copies the data type id, a copy of the source's data object (made by the source's
-  // CreateDataObject(1)) and the source's name text; a source without a name leaves ours alone.
+  // CreateDataObject(1)) and the source's name text (a deferred one built for the copy, the source's
+  // left deferred); a source without a name leaves ours alone.
   void CopyFrom(const CTavrinDataMembersManager& source);
   // Drops the data object and the name: the object is unnamed afterwards.
   void Clear();
@@ -87,6 +92,15 @@ class CTavrinDataMembersManager : public CTavrinObject {
   // Subclasses answer the count query by storing their member total here.
   void SetDataMemberCount(int count) { memberCount_ = count; }
 
+  // True when the object has a name and its text is empty; a deferred name is never empty.
+  bool HasEmptyName() const { return name_ != nullptr && !nameDeferred_ && name_->IsEmpty(); }
+  // Defers the name of an object whose name is empty: its text is BuildDeferredName's from now
+  // until a caller reaches or replaces it. Saves a block for every name no one reads.
+  void DeferName();
+  bool IsNameDeferred() const { return nameDeferred_ != 0; }
+  // The text of the deferred name; asked only while the name is deferred. The base answers empty.
+  virtual CTavrinString BuildDeferredName() const;
+
  private:
   // The attached data object and the type id that came with it. Few objects have either, while every
   // point of a model is a manager too: they live in a block of their own, made when first needed,
@@ -96,11 +110,15 @@ class CTavrinDataMembersManager : public CTavrinObject {
     int typeId = -1;
   };
   DataObjectSlot& Data();
+  // The name's storage with a deferred text built into it. Requires a name.
+  CTavrinString& NameText();
 
-  // Member counts are small; the count shares its word with the flag.
-  int memberCount_ : 31 = 0;
+  // Member counts are small; the count shares its word with the flags.
+  int memberCount_ : 30 = 0;
   // 1 while name_ points at a subclass's storage, which this part does not own.
   unsigned nameInPlace_ : 1 = 0;
+  // 1 while the name is deferred: the storage is empty and BuildDeferredName answers the text.
+  unsigned nameDeferred_ : 1 = 0;
   std::unique_ptr<DataObjectSlot> data_;
   CTavrinString* name_ = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <cassert>
 #include <charconv>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "model/core/archive_base.h"
@@ -16,7 +18,20 @@ namespace {
 
 constexpr int kRevisionNameFirst = 10022;
 
+constexpr std::u16string_view kTypeNames[] = {
+    u"UnKnown", u"3DGeom",   u"Part",   u"Assembly", u"Transform",    u"Node",         u"Material", u"MaterialGroup",
+    u"Decal",   u"BSPLINE",  u"3DChar", u"3DString", u"String3DInfo", u"Light Source", u"Light"};
+static_assert(std::size(kTypeNames) == TypeName::kCount);
+
 }  // namespace
+
+// The stem of the default name fills the entity's padding (see defaultNameStem_).
+static_assert(sizeof(CTavrinEntity) == 192);
+
+std::u16string_view TypeName::Text(Code code) {
+  assert(code < kCount);
+  return kTypeNames[code];
+}
 
 void* CTavrinEntity::operator new(std::size_t size) { return CTavrinEntityPool::Allocate(size); }
 
@@ -52,6 +67,8 @@ bool CTavrinEntity::Save(CTavrinArchiveBase& archive) {
 }
 
 bool CTavrinEntity::Load(CTavrinArchiveBase& archive) {
+  // The record replaces the index that a deferred name shows: the name keeps the old one.
+  if (IsNameDeferred()) GetName();
   const bool nameFirst = CTavrinDocumentRegistry::GetRegistry()->GetReadRevision() >= kRevisionNameFirst;
   if (nameFirst && !CTavrinDataMembersManager::Load(archive)) return false;
   if (!id_.Load(archive)) return false;
@@ -75,7 +92,11 @@ void* CTavrinEntity::GetDataMember(int index, int* typeCode, CTavrinString* memb
   return GetName();
 }
 
-CTavrinString CTavrinEntity::GetTypeName() const { return u"UnKnown"; }
+TypeName::Code CTavrinEntity::GetTypeNameCode() const { return TypeName::kUnknown; }
+
+CTavrinString CTavrinEntity::GetTypeName() const {
+  return CTavrinString(std::u16string(TypeName::Text(GetTypeNameCode())));
+}
 
 void CTavrinEntity::SetHidden(bool hidden) { hidden_ = hidden; }
 
@@ -83,21 +104,29 @@ void CTavrinEntity::RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* d
   if (!entity) return;
   if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetCurrentDocument();
   if (!document) return;
+  // Entered again: a deferred name is built before the handle takes the new index, so that it keeps
+  // the index of the first entry.
+  if (entity->IsNameDeferred()) entity->GetName();
   const unsigned index = document->AddEntity(entity);
   entity->id_.Place(index, entity->GetType(), document->GetUuid());
   entity->id_.CacheEntity(index != 0 ? entity : nullptr);
-  if (entity->GetName()->IsEmpty()) {
-    // Built in one buffer of its final size: the type name, "~" and the index in decimal.
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), index).ptr;
-    const CTavrinString typeName = entity->GetTypeName();
-    std::u16string name;
-    name.reserve(typeName.Wide().size() + 1 + static_cast<std::size_t>(end - digits));
-    name += typeName.Wide();
-    name.push_back(u'~');
-    for (const char* digit = digits; digit != end; ++digit) name.push_back(static_cast<char16_t>(*digit));
-    entity->SetName(CTavrinString(std::move(name)));
+  if (entity->HasEmptyName()) {
+    entity->defaultNameStem_ = entity->GetTypeNameCode();
+    entity->DeferName();
   }
+}
+
+CTavrinString CTavrinEntity::BuildDeferredName() const {
+  // Built in one buffer of its final size: the type name, "~" and the index in decimal.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), id_.index_).ptr;
+  const std::u16string_view typeName = TypeName::Text(defaultNameStem_);
+  std::u16string name;
+  name.reserve(typeName.size() + 1 + static_cast<std::size_t>(end - digits));
+  name += typeName;
+  name.push_back(u'~');
+  for (const char* digit = digits; digit != end; ++digit) name.push_back(static_cast<char16_t>(*digit));
+  return CTavrinString(std::move(name));
 }
 
 CTavrinString CTavrinEntity::GetUniqueKey() const {

@@ -2,8 +2,10 @@
 // CTavrinEntity: the base of every object a document holds.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <set>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -43,9 +45,37 @@ inline constexpr int kCount = 20;
 constexpr bool IsEntityType(int code) { return code > 0 && code <= kMaterialGroup && (code & (code - 1)) == 0; }
 }  // namespace EntityType
 
+// The type names of the entity classes (GetTypeName), each known by a code that fits in a byte, so
+// that an entity can keep the type name it entered its document with.
+namespace TypeName {
+enum Code : std::uint8_t {
+  kUnknown,
+  k3DGeom,
+  kPart,
+  kAssembly,
+  kTransform,
+  kNode,
+  kMaterial,
+  kMaterialGroup,
+  kDecal,
+  kBSpline,
+  k3DChar,
+  k3DString,
+  kString3DInfo,
+  kLightSource,
+  kLight,
+  kCount
+};
+// "UnKnown", "3DGeom", "Part", "Assembly", "Transform", "Node", "Material", "MaterialGroup", "Decal",
+// "BSPLINE", "3DChar", "3DString", "String3DInfo", "Light Source", "Light".
+std::u16string_view Text(Code code);
+}  // namespace TypeName
+
 // Behavior and limitations:
 // - Always named. Entering a document (RegisterInDocument) gives the entity the next index of its type
-//   and, when its name is empty, the name type name + "~" + index ("3DGeom~1").
+//   and, when its name is empty, the name type name + "~" + index ("3DGeom~1"): the type name and
+//   index of that moment, whatever the entity's kind or index later becomes. The text is built when a
+//   caller first reads the name (a deferred name), so that the many names no one reads cost nothing.
 // - Owned by its document's list and destroyed when the document is cleared; the destructor unsets
 //   every handle that caches the entity (its referrers), so that none of them dangles.
 // - The record: the data-members record (name, data flag), the own handle (Int index, String document
@@ -76,7 +106,9 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
 
   virtual int GetType() const = 0;
-  virtual CTavrinString GetTypeName() const;  // "UnKnown"
+  // The code of the type name; the classes that have one of their own answer it.
+  virtual TypeName::Code GetTypeNameCode() const;  // kUnknown
+  CTavrinString GetTypeName() const;  // the text of GetTypeNameCode
   // Stores the flag; classes that hold handles also pass the state on to them (SetHolderHidden).
   virtual void SetHidden(bool hidden);
 
@@ -108,6 +140,9 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // Only the document that lists an entity destroys it (ClearDocument), never a holder.
   ~CTavrinEntity() override;
 
+  // The default name: the type name kept at registration, "~" and the index of the own handle.
+  CTavrinString BuildDeferredName() const override;
+
  private:
   friend struct CTavrinEntityHandleOrder;
   friend class CTavrinDocument;
@@ -127,6 +162,9 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // The two flags side by side: every entity is 8 bytes smaller than with a padded word each.
   bool hidden_ = false;
   bool autoHidden_ = false;
+  // The type name of the default name while that name is deferred. It sits in the padding after the
+  // flags, so that no entity grows.
+  TypeName::Code defaultNameStem_ = TypeName::kUnknown;
 };
 
 // Orders entities by their own handles (type code, document UUID, index), so that a collection of

@@ -25,8 +25,6 @@ CTavrinDecal* CTavrinDecal::CloneInto(CTavrinDocument* document, const CTavrinDe
   return clone;
 }
 
-CTavrinString CTavrinDecal::GetTypeName() const { return u"Decal"; }
-
 CTavrinDataMembersManager* CTavrinDecal::Duplicate() { return CloneInto(nullptr, this); }
 
 void CTavrinDecal::AssignFrom(const CTavrinDataMembersManager* other) {

@@ -36,7 +36,7 @@ class CTavrinDecal : public CTavrinEntity {
   static CTavrinDecal* CloneInto(CTavrinDocument* document, const CTavrinDecal* source);
 
   int GetType() const override { return EntityType::kDecal; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kDecal; }
   // CloneInto the registry's default document.
   CTavrinDataMembersManager* Duplicate() override;
   // From another decal: its name and both textures. Anything else changes nothing.

@@ -54,8 +54,6 @@ CTavrinMaterial* CTavrinMaterial::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinMaterial>(document);
 }
 
-CTavrinString CTavrinMaterial::GetTypeName() const { return u"Material"; }
-
 void CTavrinMaterial::ResetToDefaults() {
   SetName(CTavrinString());
   if (basicMaterial_) basicMaterial_->ResetToDefaults();

@@ -39,7 +39,7 @@ class CTavrinMaterial : public CTavrinEntity {
   CTavrinMaterial& operator=(const CTavrinMaterial&) = delete;
 
   int GetType() const override { return EntityType::kMaterial; }
-  CTavrinString GetTypeName() const override;  // "Material"
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kMaterial; }  // "Material"
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
 

@@ -11,8 +11,6 @@ CTavrinMaterialGroup* CTavrinMaterialGroup::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinMaterialGroup>(document);
 }
 
-CTavrinString CTavrinMaterialGroup::GetTypeName() const { return u"MaterialGroup"; }
-
 CTavrinMaterialGroup* CTavrinMaterialGroup::CloneInto(CTavrinDocument* document) const {
   if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
   CTavrinMaterialGroup* copy = Create(document);

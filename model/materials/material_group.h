@@ -25,7 +25,7 @@ class CTavrinMaterialGroup : public CTavrinEntity {
   CTavrinMaterialGroup& operator=(const CTavrinMaterialGroup&) = delete;
 
   int GetType() const override { return EntityType::kMaterialGroup; }
-  CTavrinString GetTypeName() const override;  // "MaterialGroup"
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kMaterialGroup; }  // "MaterialGroup"
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
   // A changed value is stored; becoming hidden also hides every visible member.

@@ -10,8 +10,6 @@ CTavrinBSpline* CTavrinBSpline::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinBSpline>(document);
 }
 
-CTavrinString CTavrinBSpline::GetTypeName() const { return u"BSPLINE"; }
-
 void* CTavrinBSpline::GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) {
   if (index == kDataMemberCountIndex) {
     SetDataMemberCount(2);

@@ -25,7 +25,7 @@ class CTavrinBSpline : public CTavrinSceneNode {
   static CTavrinBSpline* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kBSpline; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kBSpline; }
   void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;

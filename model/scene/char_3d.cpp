@@ -22,8 +22,6 @@ CTavrinChar3D* CTavrinChar3D::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinChar3D>(document);
 }
 
-CTavrinString CTavrinChar3D::GetTypeName() const { return u"3DChar"; }
-
 void CTavrinChar3D::UpdateNodeName(CTavrinChar3D* node, CTavrinString text) {
   if (!node) return;
   if (text.Wide().size() == 1) {

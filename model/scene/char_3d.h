@@ -23,7 +23,7 @@ class CTavrinChar3D : public CTavrin3DObject {
   static CTavrinChar3D* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kChar3D; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::k3DChar; }
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;
   // A new character in `target` with this one's character, position number, owner handle, flag,

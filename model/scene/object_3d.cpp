@@ -69,8 +69,6 @@ CTavrin3DObject* CTavrin3DObject::Create(CTavrinDocument* document) {
   return CreateIn<CTavrin3DObject>(document);
 }
 
-CTavrinString CTavrin3DObject::GetTypeName() const { return u"3DGeom"; }
-
 CTavrinGeometry* CTavrin3DObject::GetGeometry() const { return ResolveAs<CTavrinGeometry>(geometry_); }
 CTavrinMaterial* CTavrin3DObject::GetMaterial() const { return ResolveAs<CTavrinMaterial>(material_); }
 CTavrinTextureCoordinatesTable* CTavrin3DObject::GetTextureCoordinatesTable() const {

@@ -25,7 +25,7 @@ class CTavrin3DObject : public CTavrinSceneNode {
   static CTavrin3DObject* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::k3DObject; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::k3DGeom; }
   void SetHidden(bool hidden) override;
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;

@@ -33,12 +33,12 @@ CTavrinSceneNode::CTavrinSceneNode(bool hasGeometry) : geometryHideable_(hasGeom
 
 CTavrinSceneNode::~CTavrinSceneNode() { ReleaseBehaviours(behaviours_); }
 
-CTavrinString CTavrinSceneNode::GetTypeName() const {
+TypeName::Code CTavrinSceneNode::GetTypeNameCode() const {
   switch (kind_) {
-    case kPart: return u"Part";
-    case kAssembly: return u"Assembly";
-    case kTransformKind: return u"Transform";
-    default: return u"Node";
+    case kPart: return TypeName::kPart;
+    case kAssembly: return TypeName::kAssembly;
+    case kTransformKind: return TypeName::kTransform;
+    default: return TypeName::kNode;
   }
 }
 

@@ -40,7 +40,7 @@ class CTavrinSceneNode : public CTavrinEntity {
   explicit CTavrinSceneNode(bool hasGeometry);
 
   // "Part", "Assembly", "Transform" or "Node" by kind.
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override;
   // Passes a changed state on to the transform and children handles (their holder-hidden flags).
   void SetHidden(bool hidden) override;
   // Member 1 of a geometry-hideable node is the Bool "Hide Geometry"; the count is 1 or 2.

@@ -31,8 +31,6 @@ CTavrinString3D* CTavrinString3D::Create(CTavrinDocument* document) {
   return text;
 }
 
-CTavrinString CTavrinString3D::GetTypeName() const { return u"3DString"; }
-
 CTavrinString3DInfo* CTavrinString3D::GetInfo() const { return ResolveAs<CTavrinString3DInfo>(info_); }
 
 void CTavrinString3D::SetInfo(CTavrinString3DInfo* info) {

@@ -31,7 +31,7 @@ class CTavrinString3D : public CTavrinSceneNode {
   static CTavrinString3D* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kString3D; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::k3DString; }
   void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;

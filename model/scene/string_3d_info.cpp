@@ -15,8 +15,6 @@ CTavrinString3DInfo* CTavrinString3DInfo::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinString3DInfo>(document);
 }
 
-CTavrinString CTavrinString3DInfo::GetTypeName() const { return u"String3DInfo"; }
-
 CTavrinDataMembersManager* CTavrinString3DInfo::Duplicate() { return CloneInto(nullptr); }
 
 CTavrinString3DInfo* CTavrinString3DInfo::CloneInto(CTavrinDocument* document) {

@@ -27,7 +27,7 @@ class CTavrinString3DInfo : public CTavrinEntity {
   static CTavrinString3DInfo* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kString3DInfo; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kString3DInfo; }
   // CloneInto(null): a copy in the default document.
   CTavrinDataMembersManager* Duplicate() override;
   void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;

@@ -16,8 +16,6 @@ CTavrinTransform* CTavrinTransform::Create(CTavrinDocument* document) {
   return CreateIn<CTavrinTransform>(document);
 }
 
-CTavrinString CTavrinTransform::GetTypeName() const { return u"Transform"; }
-
 CTavrinTransform* CTavrinTransform::CloneInto(CTavrinDocument* document) {
   if (!document) document = CTavrinDocumentRegistry::GetRegistry()->GetDefaultDocument();
   CTavrinTransform* clone = Create(document);

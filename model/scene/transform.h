@@ -25,7 +25,7 @@ class CTavrinTransform : public CTavrinEntity {
   static CTavrinTransform* Create(CTavrinDocument* document);
 
   int GetType() const override { return EntityType::kTransform; }
-  CTavrinString GetTypeName() const override;
+  TypeName::Code GetTypeNameCode() const override { return TypeName::kTransform; }
   bool Save(CTavrinArchiveBase& archive) override;
   // Reads the user count as stored and adds the handles read to the users already present.
   bool Load(CTavrinArchiveBase& archive) override;

@@ -12,6 +12,7 @@
 #include "model/core/structure_description.h"
 #include "model/scene/transform.h"
 #include "model/scene/transform_node.h"
+#include "model/geometry/texture_coordinates_table.h"
 #include "tests/support/recording_archive.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_test.h"
@@ -234,6 +235,140 @@ TEST_F(Entity, LoadFollowsTheReadRevision) {
   EXPECT_TRUE(Testing::StopsAtFirstFailure([](RecordingArchive& a) { return Bare().Load(a); }, old));
   EXPECT_TRUE(Testing::StopsAtFirstFailure([&](RecordingArchive& a) { return source->Save(a); }));
 }
+
+// The name that each way of reading or changing it leaves a caller to see, for entities that got
+// their default name on registration. Each scenario works in a fresh document with its prototypes.
+struct SeenNameCase {
+  const char* name;
+  CTavrinString (*scenario)(CTavrinDocument* document);
+  const char16_t* expected;
+};
+
+CTavrinString FirstStringOf(const RecordingArchive& archive) {
+  for (const ArchiveValue& value : archive.Values()) {
+    if (value.kind == MT::kString) return CTavrinString(value.stringValue);
+  }
+  return CTavrinString(u"(no string written)");
+}
+
+CTavrinString* NameMember(CTavrinEntity* entity) {
+  int code = 0;
+  CTavrinString memberName;
+  return static_cast<CTavrinString*>(entity->GetDataMember(0, &code, &memberName, false));
+}
+
+const SeenNameCase kSeenNameCases[] = {
+    {"GetNameOfTheSecondTransform",
+     [](CTavrinDocument* d) {
+       CTavrinTransform::Create(d);
+       return *CTavrinTransform::Create(d)->GetName();
+     },
+     u"Transform~2"},
+    {"SaveWritesTheDefaultName",
+     [](CTavrinDocument* d) {
+       RecordingArchive saved;
+       CTavrin3DObject::Create(d)->Save(saved);
+       return FirstStringOf(saved);
+     },
+     u"3DGeom~1"},
+    {"ReflectionReadsTheDefaultName", [](CTavrinDocument* d) { return *NameMember(CTavrinTransformNode::Create(d)); },
+     u"Transform~1"},
+    {"ReflectionWritesThroughTheAddress",
+     [](CTavrinDocument* d) {
+       CTavrinTransformNode* node = CTavrinTransformNode::Create(d);
+       *NameMember(node) = u"Roof";
+       node->NotifyDataMemberChanged(0);
+       RecordingArchive saved;
+       node->Save(saved);
+       return *node->GetName() == FirstStringOf(saved) ? *node->GetName() : CTavrinString(u"(Save differs)");
+     },
+     u"Roof"},
+    {"LoadReplacesTheDefaultName",
+     [](CTavrinDocument* d) {
+       RecordingArchive saved;
+       Bare::Create(d)->Save(saved);
+       Bare* loaded = Bare::Create(d);
+       ReadRevision revision(10041);
+       loaded->Load(saved);
+       return *loaded->GetName();
+     },
+     u"UnKnown~1"},
+    {"LoadFromAnArchiveThatLeavesTheTextKeepsTheDefaultName",
+     [](CTavrinDocument* d) {
+       Bare* bare = Bare::Create(d);
+       CTavrinStructureDescription description;
+       CTavrinStructureDescripingArchive describer(&description);
+       ReadRevision revision(10041);
+       bare->Load(describer);  // reads index 0 into the handle and leaves the name's text as it is
+       return *bare->GetName();
+     },
+     u"UnKnown~1"},
+    {"FailedOldLoadKeepsTheIndexOfRegistration",
+     [](CTavrinDocument* d) {
+       Bare* bare = Bare::Create(d);
+       RecordingArchive handleOnly({ArchiveValue::Int(7), ArchiveValue::String(d->GetUuid().ToString().Wide()),
+                                    ArchiveValue::Int(EntityType::kMaterial)});
+       ReadRevision revision(10000);
+       if (bare->Load(handleOnly) || bare->GetID().GetIndex() != 7) return CTavrinString(u"(unexpected load)");
+       return *bare->GetName();
+     },
+     u"UnKnown~1"},
+    {"KindChangedAfterRegistration",
+     [](CTavrinDocument* d) {
+       CTavrinTransformNode* node = CTavrinTransformNode::Create(d);
+       node->SetKind(CTavrinSceneNode::kPart);
+       return node->GetTypeName() == CTavrinString(u"Part") ? *node->GetName() : CTavrinString(u"(kind unchanged)");
+     },
+     u"Transform~1"},
+    {"CloneInAnotherDocumentKeepsTheSourceIndex",
+     [](CTavrinDocument* d) {
+       CTavrinTransformNode::Create(d);
+       CTavrinTransformNode::Create(d);
+       CTavrinSceneNode* copy = CTavrinTransformNode::Create(d)->CloneTree(CTavrinDocument::CreateDocument(true), nullptr);
+       return copy->GetID().GetIndex() == 1 ? *copy->GetName() : CTavrinString(u"(copy elsewhere)");
+     },
+     u"Transform~3"},
+    {"CopyMadeIntoAnotherDocumentKeepsTheSourceIndex",
+     [](CTavrinDocument* d) {
+       CTavrinTextureCoordinatesTable::Create(d);
+       CTavrinTextureCoordinatesTable* source = CTavrinTextureCoordinatesTable::Create(d);
+       CTavrinDocument* other = CTavrinDocument::CreateDocument(true);
+       CTavrinTextureCoordinatesTable* copy = CTavrinTextureCoordinatesTable::CreateCopy(source, other);
+       return copy->GetID().GetIndex() == 1 ? *copy->GetName() : CTavrinString(u"(copy elsewhere)");
+     },
+     u"UnKnown~2"},
+    {"SetNameReplacesIt",
+     [](CTavrinDocument* d) {
+       CTavrinMaterial* material = CTavrinMaterial::Create(d);
+       material->SetName(u"Oak");
+       return *material->GetName();
+     },
+     u"Oak"},
+    {"RenamedAndBack",
+     [](CTavrinDocument* d) {
+       CTavrinTransform* transform = CTavrinTransform::Create(d);
+       const CTavrinString first = *transform->GetName();
+       transform->SetName(u"Spare");
+       transform->SetName(first);
+       return *transform->GetName();
+     },
+     u"Transform~1"},
+    {"EmptiedNameStaysEmpty",
+     [](CTavrinDocument* d) {
+       CTavrinTransform* transform = CTavrinTransform::Create(d);
+       transform->SetName(CTavrinString());
+       return *transform->GetName();
+     },
+     u""},
+};
+
+class EntitySeenName : public Testing::DocumentTestWithParam<SeenNameCase> {};
+
+TEST_P(EntitySeenName, IsTheTextOfItsRegistration) {
+  EXPECT_EQ(GetParam().scenario(document), CTavrinString(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntitySeenName, ::testing::ValuesIn(kSeenNameCases), Testing::CaseName{});
 
 TEST_F(Entity, DestroyingADocumentsEntitiesUnsetsEveryHandle) {
   CTavrinMaterial* material = CTavrinMaterial::Create(document);
