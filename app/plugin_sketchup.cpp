@@ -1,9 +1,12 @@
 #include "app/plugin_sketchup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "model/geometry/matrix.h"
 #include "model/scene/transform.h"
 #include "platform/file_probe.h"
+#include "platform/write_path.h"
 
 namespace Tavrin {
 
@@ -94,19 +98,36 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
   // A point is moved by the negated centre first, then turned, then scaled.
   CTavrinTransform* root = CTavrinTransform::Create(document);
   root->SetMatrix((scaling * rotation) * translation);
+  writtenObjFile_ = {};
+  writtenMtlFile_ = {};
   if (!writer.Write(document, path, root, 0)) {
     ReportUnwrittenFile(writer.GetFailedPath().IsEmpty() ? path : writer.GetFailedPath(), writer.GetLastError());
     return false;
   }
+  writtenObjFile_ = writer.GetWrittenObjFile();
+  writtenMtlFile_ = writer.GetWrittenMtlFile();
   return true;
 }
 
 void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path, const std::string& reason) {
-  QString text = QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path));
+  ReportExportFailure(QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path)), reason);
+}
+
+void CTavrinPluginSketchup::ReportExportFailure(QString text, const std::string& reason) {
   if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
   text += u'.';
   // As after a failed import, the log in the current folder says why; one it cannot hold is let go.
-  std::ofstream(std::string("error_log.txt"), std::ios::binary | std::ios::trunc) << text.toStdString();
+  const std::string log = text.toStdString();
+  const int fd = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd >= 0) {
+    for (std::size_t done = 0; done < log.size();) {
+      const ssize_t put = ::write(fd, log.data() + done, log.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    ::close(fd);
+  }
   QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 

@@ -15,7 +15,8 @@ namespace Tavrin::ObjFormat {
 // Behavior and limitations:
 // - The first failed write, and a failed close, make Failed() true for good; text appended after
 //   that is dropped, and Error() tells why.
-// - An output destroyed or discarded before Commit leaves the target as it was.
+// - An output destroyed or discarded before Commit leaves the target as it was; a target written in
+//   place is left as it was too where Platform::AtomicFile can (see there).
 class TextFileOutput {
  public:
   TextFileOutput() { buffer_.reserve(kFlushSize + kFlushSize / 4); }
@@ -45,6 +46,12 @@ class TextFileOutput {
   bool Failed() const { return file_.Failed(); }
   // Why the output failed, in English ("No space left on device"); empty when it did not.
   std::string Error() const { return file_.Error(); }
+  // The file that holds the text once committed (see Platform::AtomicFile::Identity).
+  const Platform::FileIdentity& Identity() const { return file_.Identity(); }
+
+  // Flushes both and commits them together: when `second` cannot be put in place, `first` is put
+  // back (Platform::CommitBoth). False when either failed; Failed() tells which.
+  static bool CommitBoth(TextFileOutput& first, TextFileOutput& second);
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;

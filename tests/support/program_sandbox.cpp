@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <filesystem>
 
 namespace Tavrin::Testing {
 namespace {
@@ -59,6 +63,16 @@ QStringList ProgramSandbox::WorkFolderEntries() const {
 
 void ProgramSandbox::SetVariable(const QString& name, const QString& value) { environment_.insert(name, value); }
 
+void ProgramSandbox::RunAsUser(uid_t user, gid_t group) {
+  user_ = user;
+  group_ = group;
+  const std::filesystem::path root = root_.path().toStdString();
+  if (::lchown(root.c_str(), user, group) != 0) ADD_FAILURE() << "cannot give the sandbox to user " << user;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (::lchown(entry.path().c_str(), user, group) != 0) ADD_FAILURE() << "cannot give " << entry.path() << " away";
+  }
+}
+
 ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arguments) const {
   QProcess process;
   process.setProgram(program);
@@ -66,6 +80,13 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   process.setWorkingDirectory(WorkFolder());
   process.setProcessEnvironment(environment_);
   process.setStandardInputFile(QProcess::nullDevice());
+  if (user_ != 0) {
+    const uid_t user = user_;
+    const gid_t group = group_;
+    process.setChildProcessModifier([user, group] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(126);
+    });
+  }
   process.start();
 
   ProgramResult result;

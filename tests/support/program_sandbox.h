@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include <sys/types.h>
+
 #include "tests/support/qt_printers.h"
 
 namespace Tavrin::Testing {
@@ -42,6 +44,9 @@ class ProgramSandbox {
   QStringList WorkFolderEntries() const;
 
   void SetVariable(const QString& name, const QString& value);
+  // From now on the programs run as `user` with the group `group` alone, and the sandbox with
+  // everything in it so far is theirs: a test runs them as a second user of the machine.
+  void RunAsUser(uid_t user, gid_t group);
 
   // Runs `program` to its end; a crash or a run longer than the time-out fails the running test.
   ProgramResult Run(const QString& program, const QStringList& arguments) const;
@@ -49,6 +54,8 @@ class ProgramSandbox {
  private:
   QTemporaryDir root_;
   QProcessEnvironment environment_;
+  uid_t user_ = 0;
+  gid_t group_ = 0;
 };
 
 // One run of the converter's test build: the modals it showed, described one per line as the
