@@ -9,8 +9,8 @@
 namespace Tavrin::ObjFormat {
 
 // Callers append to Buffer() and call FlushIfFull() now and then; nothing is converted (the text is
-// UTF-8 with '\n' line ends as given). The text goes to a new file beside the target (an
-// atomic file, see Platform::AtomicFile), which Commit puts in the target's place.
+// UTF-8 with '\n' line ends as given). The text is saved through Platform::AtomicFile, which
+// Commit puts in the target's place (see there for when the target is written in place).
 //
 // Behavior and limitations:
 // - The first failed write, and a failed close, make Failed() true for good; text appended after
