@@ -452,7 +452,12 @@ INSTANTIATE_TEST_SUITE_P(Converter, SharedFolderRun, ::testing::ValuesIn(kShared
 TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
   ProgramSandbox sandbox;
   sandbox.RunAsUser(kSecondUser, kSecondGroup);
-  const std::vector<std::pair<const char*, uid_t>> outputs{{"house.obj", kRoot}, {"house.mtl", kRoot}, {"house.fbx", kSecondUser}};
+  const ProgramResult reach =
+      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
+                                              ScriptedSkpconvertPath(), SampleHouse()});
+  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  const std::vector<std::pair<const char*, uid_t>> outputs{
+      {"house.obj", kRoot}, {"house.mtl", kRoot}, {"house.fbx", kSecondUser}};
   for (const auto& [name, owner] : outputs) {
     const std::string path = sandbox.InWorkFolder(QString::fromLatin1(name)).toStdString();
     QFile file(QString::fromStdString(path));
@@ -466,11 +471,11 @@ TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
                                                {QStringLiteral("file ") + SampleHouse(), QStringLiteral("click OK")});
   ASSERT_TRUE(run.result.finished);
   EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
-  EXPECT_EQ(run.report,
-            (QStringList{kOpenFileDialog, UnwrittenFileWarning(QStringLiteral("house.obj"), QStringLiteral("Permission denied"))}));
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, UnwrittenFileWarning(QStringLiteral("house.obj"),
+                                                                           QStringLiteral("Permission denied"))}));
   for (const auto& [name, owner] : outputs) {
-    EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(sandbox.InWorkFolder(QString::fromLatin1(name)).toStdString()), "earlier")
-        << name;
+    const std::string path = sandbox.InWorkFolder(QString::fromLatin1(name)).toStdString();
+    EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(path), "earlier") << name;
   }
   EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "house.fbx", "house.mtl", "house.obj"));
 }

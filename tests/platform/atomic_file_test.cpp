@@ -285,23 +285,28 @@ constexpr uid_t kNobody = kSecondUser;
 
 const SharedFolderCase kSharedFolderCases[] = {
     // The kernel's protected_symlinks rule, applied whatever the kernel's setting.
-    {"PlantedLinkInAStickyFolderIsRefused", 01777, Entry::kLink, kNobody, 0600, kRoot, kRoot, "Permission denied", false, 0, kRoot},
+    {"PlantedLinkInAStickyFolderIsRefused", 01777, Entry::kLink, kNobody, 0600, kRoot, kRoot,
+     "Permission denied", false, 0, kRoot},
     {"PlantedFolderLinkInAStickyFolderIsRefused", 01777, Entry::kFolderLink, kNobody, 0600, kRoot, kRoot,
      "Permission denied", false, 0, kRoot},
     {"LinkOfTheFolderOwnerIsFollowed", 01777, Entry::kLink, kRoot, 0644, kNobody, kNobody, "", true, 0644, kNobody},
     {"OwnLinkIsFollowed", 01777, Entry::kLink, kNobody, 0666, kRoot, kNobody, "", true, 0666, kRoot},
     {"LinkInAFolderThatIsNotStickyIsFollowed", 0777, Entry::kLink, kNobody, 0600, kRoot, kRoot, "", true, 0600, kRoot},
     // chmod a-w protects an output, as it does from a plain write.
-    {"RootsReadOnlyFileIsRefusedToTheSecondUser", 0777, Entry::kFile, kRoot, 0444, kRoot, kNobody, "Permission denied", false, 0, kRoot},
-    {"OwnReadOnlyFileIsRefused", 0777, Entry::kFile, kRoot, 0444, kNobody, kNobody, "Permission denied", false, 0, kRoot},
-    {"AnotherUsersFileInAStickyFolderIsRefused", 01777, Entry::kFile, kRoot, 0644, kRoot, kNobody, "Permission denied", false, 0, kRoot},
+    {"RootsReadOnlyFileIsRefusedToTheSecondUser", 0777, Entry::kFile, kRoot, 0444, kRoot, kNobody,
+     "Permission denied", false, 0, kRoot},
+    {"OwnReadOnlyFileIsRefused", 0777, Entry::kFile, kRoot, 0444, kNobody, kNobody,
+     "Permission denied", false, 0, kRoot},
+    {"AnotherUsersFileInAStickyFolderIsRefused", 01777, Entry::kFile, kRoot, 0644, kRoot, kNobody,
+     "Permission denied", false, 0, kRoot},
     {"RootWritesAReadOnlyFileAsAPlainOpenWould", 0755, Entry::kFile, kRoot, 0444, kRoot, kRoot, "", false, 0444, kRoot},
     // A new file keeps the owner, and the mode without set-uid, set-gid and sticky bits.
     {"RootKeepsTheOwnerOfAnotherUsersFile", 01777, Entry::kFile, kRoot, 0640, kNobody, kRoot, "", false, 0640, kNobody},
     {"SetUidIsNotCarriedToTheNewFile", 0755, Entry::kFile, kRoot, 04755, kNobody, kRoot, "", false, 0755, kNobody},
     {"OwnSetUidAndSetGidAreNotCarried", 0777, Entry::kFile, kRoot, 06775, kNobody, kNobody, "", false, 0775, kNobody},
     // Where a rename would change more than the content, the file is written in place.
-    {"AnotherUsersWritableFileIsWrittenInPlace", 01777, Entry::kFile, kRoot, 0666, kRoot, kNobody, "", true, 0666, kRoot},
+    {"AnotherUsersWritableFileIsWrittenInPlace", 01777, Entry::kFile, kRoot, 0666, kRoot, kNobody,
+     "", true, 0666, kRoot},
     {"HardLinkedFileIsWrittenInPlace", 0755, Entry::kHardLinkedFile, kRoot, 0644, kRoot, kRoot, "", true, 0644, kRoot},
     {"FolderWithoutWritePermissionIsWrittenInPlace", 0555, Entry::kFile, kRoot, 0644, kNobody, kNobody, "", true, 0644,
      kNobody},
