@@ -1,10 +1,13 @@
 #include "app/plugin_sketchup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -24,6 +27,7 @@
 #include "model/geometry/matrix.h"
 #include "model/scene/transform.h"
 #include "platform/file_probe.h"
+#include "platform/write_path.h"
 
 namespace Tavrin {
 
@@ -52,7 +56,18 @@ bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 // The "Export Failed" box with `text`; the same text rewrites "error_log.txt" in the current folder,
 // as after a failed import (a log it cannot hold is let go).
 void ReportExportFailure(const QString& text) {
-  std::ofstream(std::string("error_log.txt"), std::ios::binary | std::ios::trunc) << text.toStdString();
+  // As after a failed import, the log in the current folder says why; one it cannot hold is let go.
+  const std::string log = text.toStdString();
+  const int fd = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd >= 0) {
+    for (std::size_t done = 0; done < log.size();) {
+      const ssize_t put = ::write(fd, log.data() + done, log.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    ::close(fd);
+  }
   QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
@@ -116,15 +131,22 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
   // A point is moved by the negated centre first, then turned, then scaled.
   CTavrinTransform* root = CTavrinTransform::Create(document);
   root->SetMatrix((scaling * rotation) * translation);
+  writtenObjFile_ = {};
+  writtenMtlFile_ = {};
   if (!writer.Write(document, path, root, 0)) {
     ReportUnwrittenFile(writer.GetFailedPath().IsEmpty() ? path : writer.GetFailedPath(), writer.GetLastError());
     return false;
   }
+  writtenObjFile_ = writer.GetWrittenObjFile();
+  writtenMtlFile_ = writer.GetWrittenMtlFile();
   return true;
 }
 
 void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path, const std::string& reason) {
-  QString text = QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path));
+  ReportExportFailure(QStringLiteral("The file \"%1\" cannot be written").arg(ToQString(path)), reason);
+}
+
+void CTavrinPluginSketchup::ReportExportFailure(QString text, const std::string& reason) {
   if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
   text += u'.';
   ReportExportFailure(text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/plugin.h"
+#include "platform/file_probe.h"
 
 namespace Tavrin {
 
@@ -46,8 +47,14 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   void RunObjSettingsDialog(bool showSingleObject);
   // The warning box for a file that could not be written, naming it and `reason` (English, without
   // a final full stop; empty when none is known). The same text rewrites "error_log.txt" in the
-  // current folder.
+  // current folder (a link there is followed only as Platform::OpenForWriting allows).
   static void ReportUnwrittenFile(const CTavrinString& path, const std::string& reason);
+  // The "Export Failed" box and the log for `text` followed by ": " and `reason` (when not empty).
+  static void ReportExportFailure(QString text, const std::string& reason);
+
+  // The OBJ file and library the last successful OBJ export put in place; unknown after a failed one.
+  Platform::FileIdentity writtenObjFile_;
+  Platform::FileIdentity writtenMtlFile_;
 };
 
 }  // namespace Tavrin

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/qstring_conversion.h"
+
 #include "exchange/fbx/fbx_writer.h"
 #include "exchange/obj/obj_reader.h"
 #include "model/geometry/array_sharing.h"
@@ -45,8 +47,19 @@ bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrin
 CTavrinDocument* CTavrinPluginSketchupIntoMaya::ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath,
                                                                    CTavrinRenderingInfo* info) {
   if (!CTavrinPluginSketchup::ExportScene(document, objPath, info)) return nullptr;
+  return ReadBackObj(objPath);
+}
+
+CTavrinDocument* CTavrinPluginSketchupIntoMaya::ReadBackObj(const CTavrinString& objPath) {
+  // Another run may write the same paths between this run's export and its read-back: only the
+  // files this run wrote are read.
   CTavrinObjReader reader;
-  return reader.Read(objPath);
+  CTavrinDocument* reloaded = reader.ReadWrittenFiles(objPath, writtenObjFile_, writtenMtlFile_);
+  if (reloaded == nullptr) {
+    ReportExportFailure(QStringLiteral("The file \"%1\" cannot be read back").arg(ToQString(reader.GetFailedPath())),
+                        reader.GetLastError());
+  }
+  return reloaded;
 }
 
 }  // namespace Tavrin

@@ -23,10 +23,14 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
   // Writes the FBX file; a failure is reported in a warning box and answers false.
   virtual bool ExportFbx(CTavrinDocument* document, CTavrinString path);
 
-  // The OBJ export of CTavrinPluginSketchup to `objPath`, then the file read back into a new
-  // document (empty when it cannot be read). Null when the OBJ export failed (already reported).
-  // Both documents stay in the registry until the process ends.
+  // The OBJ export of CTavrinPluginSketchup to `objPath`, then ReadBackObj. Null when the OBJ export
+  // failed (already reported). Both documents stay in the registry until the process ends.
   CTavrinDocument* ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath, CTavrinRenderingInfo* info);
+  // Reads the OBJ file at `objPath` and its library into a new document, when they are still the
+  // files the last OBJ export wrote (CTavrinObjReader::ReadWrittenFiles); another program's files
+  // put there since are not read: null, reported in the warning box ("The file ... cannot be read
+  // back: ...") and error_log.txt.
+  CTavrinDocument* ReadBackObj(const CTavrinString& objPath);
 };
 
 }  // namespace Tavrin

@@ -1,125 +1,330 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "platform/errno_text.h"
+#include "platform/write_path.h"
 
 namespace Tavrin::Platform {
 namespace {
 
-// Links followed before the target counts as a loop, as the kernel's own limit.
-constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kStreamBufferSize = 1 << 20;
+constexpr std::size_t kCopyBufferSize = 1 << 20;
 
-// The folder part of `path` including its final '/', empty for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// The new files that SIGINT, SIGTERM and SIGHUP remove before the program ends: fixed storage the
+// handler reads without allocating or locking. An entry is live while its version is odd; the
+// handler uses an entry only when its version did not change while it copied it.
+struct LiveFile {
+  std::atomic<bool> claimed{false};
+  std::atomic<unsigned> version{0};
+  int folder = -1;
+  char name[NAME_MAX + 1] = {};
+};
 
-// Follows symbolic links from `path` to the name that is finally written. Answers 0 or an errno.
-int ResolveTarget(const std::string& path, std::string& target) {
-  target = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info;
-    // Anything but a link (or nothing at all) is the target; creating the new file tells why a
-    // folder cannot be used.
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
-    std::string destination(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlink(target.c_str(), destination.data(), destination.size());
-      if (length < 0) return errno;
-      if (static_cast<std::size_t>(length) < destination.size()) {
-        destination.resize(static_cast<std::size_t>(length));
-        break;
-      }
-      destination.resize(destination.size() * 2);
-    }
-    target = destination.starts_with('/') ? destination : FolderOf(target) + destination;
+constexpr int kLiveFileSlots = 64;
+LiveFile g_liveFiles[kLiveFileSlots];
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While above zero a commit is running: an ending signal is noted and acted on when it ends.
+std::atomic<int> g_holdDepth{0};
+std::atomic<int> g_heldSignal{0};
+
+void RemoveLiveFiles() {
+  for (LiveFile& file : g_liveFiles) {
+    const unsigned version = file.version.load();
+    if (version % 2 == 0) continue;
+    const int folder = file.folder;
+    char name[NAME_MAX + 1];
+    std::memcpy(name, file.name, sizeof name);
+    name[NAME_MAX] = '\0';
+    if (file.version.load() == version) ::unlinkat(folder, name, 0);
   }
-  return ELOOP;
 }
+
+// Removes the new files, then ends the process by `signal` as its default action would.
+void EndBySignal(int signal) {
+  RemoveLiveFiles();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+}
+
+extern "C" void OnEndingSignal(int signal) {
+  const int savedErrno = errno;
+  if (g_holdDepth.load() > 0) {
+    g_heldSignal.store(signal);
+  } else {
+    EndBySignal(signal);
+  }
+  errno = savedErrno;
+}
+
+void InstallSignalHandlers() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (const int signal : kEndingSignals) {
+      struct sigaction current {};
+      if (::sigaction(signal, nullptr, &current) != 0) continue;
+      // A program that handles or ignores the signal itself keeps its choice.
+      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = OnEndingSignal;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+      ::sigaction(signal, &action, nullptr);
+    }
+  });
+}
+
+// The entry of the new file `name` in `folder`, or -1 when every entry is taken.
+int AddLiveFile(int folder, const std::string& name) {
+  InstallSignalHandlers();
+  if (name.size() > NAME_MAX) return -1;
+  for (int slot = 0; slot < kLiveFileSlots; ++slot) {
+    LiveFile& file = g_liveFiles[slot];
+    if (file.claimed.exchange(true)) continue;
+    file.folder = folder;
+    std::memcpy(file.name, name.c_str(), name.size() + 1);
+    file.version.fetch_add(1);
+    return slot;
+  }
+  return -1;
+}
+
+void RemoveLiveFile(int& slot) {
+  if (slot < 0) return;
+  LiveFile& file = g_liveFiles[slot];
+  file.version.fetch_add(1);
+  file.claimed.store(false);
+  slot = -1;
+}
+
+// Holds the ending signals back while the files of a commit are swapped: they end the program
+// once the commit is done, never between its steps.
+class SignalHold {
+ public:
+  SignalHold() { g_holdDepth.fetch_add(1); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+  ~SignalHold() {
+    if (g_holdDepth.fetch_sub(1) != 1) return;
+    if (const int signal = g_heldSignal.exchange(0)) EndBySignal(signal);
+  }
+};
 
 // A name for the new file that no other writer picks: the process, the time and a counter.
-std::string TemporaryName(const std::string& target, unsigned attempt) {
-  static unsigned counter = 0;
+std::string TemporaryName(const std::string& name, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
-                           (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull) ^
-                           attempt;
+                           (static_cast<unsigned long long>(::getpid()) << 32) ^
+                           (++counter * 0x9E3779B97F4A7C15ull) ^ attempt;
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
   for (int i = 0; i < 8; ++i) {
     suffix += kDigits[mix % 36];
     mix /= 36;
   }
-  const std::size_t slash = target.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, nameStart) + "." + target.substr(nameStart) + "." + suffix + ".tmp";
+  return "." + name + "." + suffix + ".tmp";
 }
+
+// The folder's path with its links followed, ending in '/'; empty when it cannot be told.
+std::string FolderText(int folder) {
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.c_str(), text.data(), text.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= text.size() || text[0] != '/') return std::string();
+  text.resize(static_cast<std::size_t>(length));
+  if (text.back() != '/') text += '/';
+  return text;
+}
+
+// An unnamed file for content on its way: in `folder`, else in the temporary folder; -1 without one.
+int MakeUnnamedFile(int folder) {
+  int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  const char* temporary = std::getenv("TMPDIR");
+  if (temporary == nullptr || *temporary != '/') temporary = "/tmp";
+  return ::open(temporary, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Copies the whole content of `from` over the start of `to`; 0 or an errno value.
+int CopyContent(int from, int to) {
+  const std::unique_ptr<char[]> buffer(new char[kCopyBufferSize]);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer.get(), kCopyBufferSize, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done), offset + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return put < 0 ? errno : EIO;
+      done += put;
+    }
+    offset += got;
+  }
+}
+
+// Empties `to` and gives it the content of `from`, synced; 0 or an errno value.
+int ReplaceContent(int from, int to) {
+  if (::ftruncate(to, 0) != 0) return errno;
+  if (const int error = CopyContent(from, to)) return error;
+  return ::fsync(to) == 0 ? 0 : errno;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the regular target `name` in `folder` for writing as a plain write opens it, without
+// emptying it; -1 with errno set, ELOOP when it became a link.
+int OpenTargetForWriting(int folder, const std::string& name) {
+  return ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+constexpr int kLookAgain = -1;  // the target changed while it was looked at
 
 }  // namespace
 
 bool AtomicFile::Open(const std::string& path) {
   Discard();
   error_ = 0;
-  closed_ = false;
-  inPlace_ = false;
-  if (path.empty()) {
-    Fail(ENOENT);
-    return false;
-  }
-  if (const int error = ResolveTarget(path, target_)) {
-    Fail(error);
-    return false;
-  }
-
-  struct stat existing;
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    Fail(EISDIR);
-    return false;
-  }
-  if (exists && !S_ISREG(existing.st_mode)) {
-    inPlace_ = true;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) Fail(errno);
-    return fd_ >= 0;
-  }
-
-  // 0666 lets the umask decide the mode of a new file, as a plain create would.
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName(target_, attempt);
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ >= 0) {
-      temporary_ = std::move(name);
+  opened_ = true;
+  finished_ = false;
+  committed_ = false;
+  identity_ = {};
+  target_ = path;
+  int result = kLookAgain;
+  for (int attempt = 0; attempt < 3 && result == kLookAgain; ++attempt) {
+    CloseDescriptors();
+    WritePath where;
+    if (const int error = where.Resolve(path.c_str())) {
+      result = error;
       break;
     }
-    if (errno != EEXIST) {
-      Fail(errno);
-      return false;
+    name_ = where.Name();
+    folder_ = where.ReleaseFolder();
+    const std::string folder = FolderText(folder_);
+    if (!folder.empty()) target_ = folder + name_;
+    result = where.Exists() ? OpenExisting(where.Info(), where.ThroughLink()) : OpenMissing();
+  }
+  if (result == 0) return true;
+  Fail(result == kLookAgain ? EAGAIN : result);
+  Discard();
+  return false;
+}
+
+int AtomicFile::OpenMissing() {
+  if (MakeTemporary(0666)) {
+    route_ = Route::kRename;
+    return 0;
+  }
+  // No new name fits beside it: the target is made in place, as a plain create makes it.
+  fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd_ < 0) return errno == EEXIST ? kLookAgain : errno;
+  created_ = true;
+  slot_ = AddLiveFile(folder_, name_);
+  route_ = Route::kDirect;
+  return 0;
+}
+
+int AtomicFile::OpenExisting(const struct stat& info, bool throughLink) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return OpenDevice(info);
+  // What the user may not write is refused before anything is made, as a plain open refuses it.
+  if (::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  const uid_t user = ::geteuid();
+  if (!throughLink && info.st_nlink == 1 && (info.st_uid == user || user == 0) && MakeTemporary(0600)) {
+    // The new file takes the target's owner and group (root for any owner, a user for a group of
+    // theirs) and its permission bits, never set-uid, set-gid or sticky.
+    struct stat made {};
+    const bool owned = ::fstat(fd_, &made) == 0 &&
+                       ((made.st_uid == info.st_uid && made.st_gid == info.st_gid) ||
+                        ::fchown(fd_, info.st_uid, info.st_gid) == 0);
+    if (owned && ::fchmod(fd_, info.st_mode & 0777) == 0) {
+      route_ = Route::kRename;
+      return 0;
     }
+    DropTemporary();
   }
-  if (fd_ < 0) {
-    Fail(EEXIST);
-    return false;
+  return OpenInPlace(info);
+}
+
+int AtomicFile::OpenInPlace(const struct stat& info) {
+  targetFd_ = OpenTargetForWriting(folder_, name_);
+  if (targetFd_ < 0) return errno == ELOOP ? kLookAgain : errno;
+  struct stat opened {};
+  if (::fstat(targetFd_, &opened) != 0) return errno;
+  if (!SameFile(opened, info)) return kLookAgain;
+  fd_ = MakeUnnamedFile(folder_);
+  if (fd_ >= 0) {
+    route_ = Route::kCopy;
+    return 0;
   }
-  if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0) {
-    Fail(errno);
-    Discard();
-    return false;
+  // Nowhere to collect the content: the target is emptied and written directly, as a plain write does.
+  if (::ftruncate(targetFd_, 0) != 0) return errno;
+  fd_ = targetFd_;
+  targetFd_ = -1;
+  route_ = Route::kDirect;
+  return 0;
+}
+
+int AtomicFile::OpenDevice(const struct stat& info) {
+  // O_NONBLOCK: a FIFO without a reader answers ENXIO instead of holding the open.
+  fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) return errno == ELOOP ? kLookAgain : errno;
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0) return errno;
+  if (!SameFile(opened, info)) return kLookAgain;
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status == -1 || ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) == -1) return errno;
+  route_ = Route::kDirect;
+  return 0;
+}
+
+bool AtomicFile::MakeTemporary(mode_t mode) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName(name_, attempt);
+    // Made and listed for the signal handlers in one step: a signal between the two would leave it.
+    SignalHold hold;
+    fd_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd_ >= 0) {
+      temporary_ = std::move(name);
+      slot_ = AddLiveFile(folder_, temporary_);
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
-  return true;
+  return false;
+}
+
+void AtomicFile::DropTemporary() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+  temporary_.clear();
+  RemoveLiveFile(slot_);
 }
 
 bool AtomicFile::Write(const char* data, std::size_t size) {
-  if (fd_ < 0 || Failed()) return false;
+  if (!IsOpen() || Failed()) return false;
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -134,59 +339,252 @@ bool AtomicFile::Write(const char* data, std::size_t size) {
 }
 
 std::FILE* AtomicFile::Stream() {
-  if (stream_ || fd_ < 0) return stream_;
-  stream_ = ::fdopen(fd_, "wb");
-  if (!stream_) {
+  if (stream_ || !IsOpen()) return stream_;
+  // The stream has a descriptor of its own: the new file stays open for the commit.
+  const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
     Fail(errno);
     return nullptr;
   }
-  fd_ = -1;  // the stream owns the descriptor now
+  stream_ = ::fdopen(copy, "wb");
+  if (!stream_) {
+    Fail(errno);
+    ::close(copy);
+    return nullptr;
+  }
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBufferSize);
   return stream_;
 }
 
-bool AtomicFile::CloseDescriptor() {
+bool AtomicFile::Close() {
+  if (!opened_) {
+    Fail(EBADF);
+    return false;
+  }
+  if (finished_) return !Failed();
+  finished_ = true;
   if (stream_) {
     // A write error the caller did not report still fails the file.
     if (std::ferror(stream_)) Fail(EIO);
     errno = 0;
     if (std::fclose(stream_) != 0) Fail(errno != 0 ? errno : EIO);
     stream_ = nullptr;
-  } else if (fd_ >= 0) {
-    if (::close(fd_) != 0 && errno != EINTR) Fail(errno);
-    fd_ = -1;
   }
-  return !Failed();
-}
-
-bool AtomicFile::Close() {
-  if (closed_) return !Failed();
-  closed_ = true;
-  if (CloseDescriptor()) return true;
+  if (!Failed()) {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+      Fail(errno);
+    } else if (route_ != Route::kCopy) {
+      // The unnamed file of an in-place save is only copied from: the target is synced instead.
+      if (S_ISREG(info.st_mode) && ::fsync(fd_) != 0) Fail(errno);
+      identity_ = IdentityOf(fd_);
+    }
+  }
+  if (!Failed()) return true;
   Discard();
   return false;
 }
 
 bool AtomicFile::Commit() {
   if (!Close()) return false;
-  if (temporary_.empty()) return !Failed();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    Fail(errno);
+  SignalHold hold;
+  return Place(false);
+}
+
+bool AtomicFile::CommitKeepingEarlier() {
+  if (!Close()) return false;
+  SignalHold hold;
+  return Place(true);
+}
+
+bool AtomicFile::Place(bool keepEarlier) {
+  earlier_ = Earlier::kNone;
+  bool placed = true;
+  switch (route_) {
+    case Route::kRename: placed = PlaceRenamed(keepEarlier); break;
+    case Route::kCopy: placed = CopyIntoTarget(keepEarlier); break;
+    case Route::kDirect:
+      if (created_) earlier_ = Earlier::kAbsent;
+      break;
+    case Route::kNone: placed = false; break;
+  }
+  if (!placed) {
+    Fail(EIO);
     Discard();
     return false;
   }
-  temporary_.clear();
+  committed_ = true;
+  if (earlier_ != Earlier::kExchanged) RemoveLiveFile(slot_);
+  if (!keepEarlier) ForgetEarlier();
   return true;
 }
 
-void AtomicFile::Discard() {
-  if (stream_) std::fclose(stream_);
-  if (fd_ >= 0) ::close(fd_);
-  stream_ = nullptr;
+bool AtomicFile::PlaceRenamed(bool keepEarlier) {
+  const char* from = temporary_.c_str();
+  const char* to = name_.c_str();
+  int result = -1;
+  if (keepEarlier) {
+    // The earlier file trades places with the new one and stays under the new file's name.
+    result = ::renameat2(folder_, from, folder_, to, RENAME_EXCHANGE);
+    if (result == 0) {
+      earlier_ = Earlier::kExchanged;
+    } else if (errno == ENOENT) {
+      result = ::renameat2(folder_, from, folder_, to, RENAME_NOREPLACE);
+      if (result == 0) earlier_ = Earlier::kAbsent;
+    } else if (errno == EINVAL) {
+      // This file system cannot swap two names: the earlier file gets a second name first.
+      const std::string backup = TemporaryName(name_, 1000);
+      if (::linkat(folder_, to, folder_, backup.c_str(), 0) == 0) {
+        backup_ = backup;
+        earlier_ = Earlier::kLinked;
+      } else {
+        earlier_ = Earlier::kLost;
+        lostReason_ = errno;
+      }
+      result = ::renameat(folder_, from, folder_, to);
+      if (result != 0 && earlier_ == Earlier::kLinked) {
+        const int error = errno;
+        ::unlinkat(folder_, backup_.c_str(), 0);
+        backup_.clear();
+        earlier_ = Earlier::kNone;
+        errno = error;
+      }
+    }
+  } else {
+    result = ::renameat(folder_, from, folder_, to);
+  }
+  if (result != 0) {
+    const int error = errno;
+    if (error != EBUSY && error != EXDEV) {
+      Fail(error);
+      return false;
+    }
+    // The target cannot be renamed over (a bind-mounted file): it is written in place.
+    earlier_ = Earlier::kNone;
+    targetFd_ = OpenTargetForWriting(folder_, name_);
+    if (targetFd_ < 0) {
+      Fail(errno);
+      return false;
+    }
+    if (!CopyIntoTarget(keepEarlier)) return false;
+    ::unlinkat(folder_, from, 0);
+    temporary_.clear();
+    return true;
+  }
+  if (earlier_ != Earlier::kExchanged) temporary_.clear();
+  ::close(fd_);
   fd_ = -1;
-  closed_ = true;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  return true;
+}
+
+bool AtomicFile::CopyIntoTarget(bool keepEarlier) {
+  // The earlier content is copied aside first, where the target can be read, so that a failed copy
+  // can be undone.
+  int backup = -1;
+  const std::string self = "/proc/self/fd/" + std::to_string(targetFd_);
+  const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (reader >= 0) {
+    backup = MakeUnnamedFile(folder_);
+    if (backup >= 0 && CopyContent(reader, backup) != 0) {
+      ::close(backup);
+      backup = -1;
+    }
+    ::close(reader);
+  }
+  const int lost = backup >= 0 ? 0 : (reader < 0 ? errno : EIO);
+  if (const int error = ReplaceContent(fd_, targetFd_)) {
+    if (backup >= 0) ReplaceContent(backup, targetFd_);
+    if (backup >= 0) ::close(backup);
+    Fail(error);
+    return false;
+  }
+  identity_ = IdentityOf(targetFd_);
+  if (keepEarlier) {
+    backupFd_ = backup;
+    earlier_ = backup >= 0 ? Earlier::kCopied : Earlier::kLost;
+    lostReason_ = lost;
+  } else if (backup >= 0) {
+    ::close(backup);
+  }
+  return true;
+}
+
+bool AtomicFile::RestoreEarlier() {
+  if (!committed_) return true;
+  SignalHold hold;
+  int error = 0;
+  switch (earlier_) {
+    case Earlier::kNone: break;
+    case Earlier::kExchanged:
+      if (::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) != 0) error = errno;
+      break;
+    case Earlier::kLinked:
+      if (::renameat(folder_, backup_.c_str(), folder_, name_.c_str()) != 0) {
+        error = errno;
+      } else {
+        backup_.clear();
+      }
+      break;
+    case Earlier::kAbsent: {
+      // Only the file this output made goes; one put there since stays.
+      struct stat now {};
+      if (::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          static_cast<std::uint64_t>(now.st_dev) == identity_.device &&
+          static_cast<std::uint64_t>(now.st_ino) == identity_.inode) {
+        if (::unlinkat(folder_, name_.c_str(), 0) != 0) error = errno;
+      }
+      break;
+    }
+    case Earlier::kCopied: error = ReplaceContent(backupFd_, targetFd_); break;
+    case Earlier::kLost: error = lostReason_ != 0 ? lostReason_ : EIO; break;
+  }
+  // What is left (the new file under the second name after the swap back) goes.
+  ForgetEarlier();
+  if (error != 0) Fail(error);
+  return error == 0;
+}
+
+void AtomicFile::ForgetEarlier() {
+  if (earlier_ == Earlier::kExchanged && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+  if (earlier_ == Earlier::kExchanged) temporary_.clear();
+  if (!backup_.empty()) ::unlinkat(folder_, backup_.c_str(), 0);
+  backup_.clear();
+  if (backupFd_ >= 0) ::close(backupFd_);
+  backupFd_ = -1;
+  earlier_ = Earlier::kNone;
+  RemoveLiveFile(slot_);
+  if (committed_) CloseDescriptors();
+}
+
+void AtomicFile::CloseDescriptors() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  for (int* fd : {&fd_, &targetFd_, &backupFd_, &folder_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  route_ = Route::kNone;
+}
+
+void AtomicFile::Discard() {
+  if (committed_) ForgetEarlier();
+  if (!committed_ && fd_ >= 0 && folder_ >= 0) {
+    if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    // A target Open made goes again, when it is still that file.
+    struct stat made {};
+    struct stat now {};
+    if (created_ && ::fstat(fd_, &made) == 0 && ::fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(made, now)) {
+      ::unlinkat(folder_, name_.c_str(), 0);
+    }
+  }
+  RemoveLiveFile(slot_);
   temporary_.clear();
+  CloseDescriptors();
+  created_ = false;
+  opened_ = false;
+  finished_ = true;
+  earlier_ = Earlier::kNone;
 }
 
 void AtomicFile::Fail(int error) {
@@ -194,5 +592,27 @@ void AtomicFile::Fail(int error) {
 }
 
 std::string AtomicFile::Error() const { return error_ != 0 ? ErrnoText(error_) : std::string(); }
+
+bool CommitBoth(AtomicFile& first, AtomicFile& second) {
+  const bool firstWritten = first.Close();
+  const bool secondWritten = second.Close();
+  if (!firstWritten || !secondWritten) {
+    first.Discard();
+    second.Discard();
+    return false;
+  }
+  SignalHold hold;
+  if (!first.CommitKeepingEarlier()) {
+    second.Discard();
+    return false;
+  }
+  if (!second.Commit()) {
+    first.RestoreEarlier();
+    first.Discard();
+    return false;
+  }
+  first.ForgetEarlier();
+  return true;
+}
 
 }  // namespace Tavrin::Platform

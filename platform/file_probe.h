@@ -1,8 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Tavrin::Platform {
+
+// What tells a file this process wrote from another put at its path since: device and inode, with
+// size and modification time for one written again in place.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;  // -1: unknown
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  bool IsKnown() const { return size >= 0; }
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the open file `fd`; unknown when it cannot be looked at.
+FileIdentity IdentityOf(int fd);
+
+// Opens `utf8Path` for reading when it names a regular file, with the checks of
+// CanOpenRegularFileForReading; the descriptor (blocking, close-on-exec), or -1.
+int OpenRegularFileForReading(const std::string& utf8Path);
 
 // True when `utf8Path` names a regular file (directly or through symbolic links) that can be opened
 // for reading. The type is checked before anything is opened, so folders, FIFOs, sockets and device

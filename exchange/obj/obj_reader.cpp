@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <istream>
 #include <map>
 #include <span>
 #include <string>
@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include <ext/stdio_filebuf.h>
 #include <osg/Array>
+#include <sys/stat.h>
 
 #include "exchange/obj/obj_line_reader.h"
 #include "exchange/obj/obj_number_scan.h"
@@ -152,6 +154,15 @@ class ObjParser {
 
   void ParseObjFile(const CTavrinString& path);
   void ParseObjText(std::string_view text, const CTavrinObjReader::LibraryLookup& libraries);
+  // Makes ParseObjFile read only these files: the OBJ file and every library it names.
+  void ExpectFiles(const Platform::FileIdentity& obj, const Platform::FileIdentity& library) {
+    expectedObj_ = obj;
+    expectedLibrary_ = library;
+    checkFiles_ = true;
+  }
+  // The file that was not the one expected, and why; empty when every file was.
+  const CTavrinString& GetFailedPath() const { return failedPath_; }
+  const std::string& GetFailure() const { return failure_; }
 
  private:
   // What every read does after the last line.
@@ -176,6 +187,11 @@ class ObjParser {
   // The file `name` beside the OBJ file, else where LocateFile finds it; empty when neither has it.
   CTavrinString FindFile(std::string_view name) const;
   void TriangulatePolygons();
+  // Reads the regular file `path` line by line into `parse`; false when it cannot be opened. With
+  // files expected, notes a file that is not `expected`, before or after it was read.
+  template <class Parse>
+  bool ReadFile(const CTavrinString& path, const Platform::FileIdentity& expected, Parse parse);
+  void NoteUnexpected(const CTavrinString& path, std::string reason);
 
   CTavrinDocument* document_;
   CTavrinString folder_;
@@ -215,6 +231,13 @@ class ObjParser {
 
   std::vector<Corner> corners_;
   std::vector<int> tablePositions_;
+
+  bool checkFiles_ = false;
+  bool libraryRead_ = false;
+  Platform::FileIdentity expectedObj_;
+  Platform::FileIdentity expectedLibrary_;
+  CTavrinString failedPath_;
+  std::string failure_;
 };
 
 ObjParser::ObjParser(CTavrinDocument* document) : document_(document) {
@@ -226,16 +249,56 @@ ObjParser::ObjParser(CTavrinDocument* document) : document_(document) {
   textureCoordinates_->SetBorrowedBackingTable(CTavrinOsgBasicTextureCoordinatesTable::Create(coordinateArray_.get()));
 }
 
+void ObjParser::NoteUnexpected(const CTavrinString& path, std::string reason) {
+  if (!failure_.empty()) return;
+  failedPath_ = path;
+  failure_ = std::move(reason);
+}
+
+// Why an expected file at `path` could not be opened as a regular file.
+std::string WhyNotOpened(const CTavrinString& path) {
+  struct stat info {};
+  if (::stat(path.ToUtf8().c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return "it is not a regular file, which cannot be read back";
+  }
+  return "another program removed it after it was written";
+}
+
+template <class Parse>
+bool ObjParser::ReadFile(const CTavrinString& path, const Platform::FileIdentity& expected, Parse parse) {
+  const int fd = Platform::OpenRegularFileForReading(path.ToUtf8());
+  if (fd < 0) return false;
+  // The descriptor that was checked is the one read: a file put at the path meanwhile is never read.
+  __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in | std::ios::binary);
+  if (checkFiles_) {
+    const Platform::FileIdentity opened = Platform::IdentityOf(fd);
+    if (opened != expected) {
+      const bool sameFile = opened.device == expected.device && opened.inode == expected.inode;
+      NoteUnexpected(path, sameFile ? "another program wrote to it after it was written"
+                                    : "another program replaced it after it was written");
+      return true;
+    }
+  }
+  std::istream stream(&file);
+  CTavrinTextLineReader physicalLines(stream);
+  parse(physicalLines);
+  if (checkFiles_ && Platform::IdentityOf(fd) != expected) {
+    NoteUnexpected(path, "another program wrote to it while it was read back");
+  }
+  return true;
+}
+
 void ObjParser::ParseObjFile(const CTavrinString& path) {
   folder_ = path.GetDirectory(u'/');
-  const std::string narrowPath = path.ToUtf8();
-  if (Platform::CanOpenRegularFileForReading(narrowPath)) {
-    std::ifstream stream(narrowPath, std::ios::binary);
-    if (stream) {
-      CTavrinTextLineReader physicalLines(stream);
-      CTavrinObjLineReader lines(physicalLines);
-      ParseObjLines(lines);
-    }
+  const bool opened = ReadFile(path, expectedObj_, [this](CTavrinTextLineReader& physicalLines) {
+    CTavrinObjLineReader lines(physicalLines);
+    ParseObjLines(lines);
+  });
+  if (checkFiles_ && !opened) NoteUnexpected(path, WhyNotOpened(path));
+  if (checkFiles_ && opened && !libraryRead_) {
+    CTavrinString library = path;
+    library.ReplaceExtension(u"mtl");
+    NoteUnexpected(library, WhyNotOpened(library));
   }
   FinishObjects();
 }
@@ -567,12 +630,10 @@ bool ObjParser::ReadMaterialLibrary(std::string_view name) {
   }
   const CTavrinString path = FindFile(name);
   if (path.IsEmpty()) return false;
-  const std::string narrowPath = path.ToUtf8();
-  if (!Platform::CanOpenRegularFileForReading(narrowPath)) return false;
-  std::ifstream stream(narrowPath, std::ios::binary);
-  if (!stream) return false;
-  CTavrinTextLineReader physicalLines(stream);
-  ParseMtlFile(physicalLines);
+  if (!ReadFile(path, expectedLibrary_, [this](CTavrinTextLineReader& physicalLines) { ParseMtlFile(physicalLines); })) {
+    return false;
+  }
+  libraryRead_ = true;
   return true;
 }
 
@@ -656,6 +717,24 @@ CTavrinDocument* CTavrinObjReader::Read(CTavrinString path) {
   ObjParser parser(document);
   parser.ParseObjFile(path);
   return document;
+}
+
+CTavrinDocument* CTavrinObjReader::ReadWrittenFiles(CTavrinString path, const Platform::FileIdentity& objFile,
+                                                    const Platform::FileIdentity& libraryFile) {
+  failedPath_ = CTavrinString();
+  lastError_.clear();
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  {
+    ObjParser parser(document);
+    parser.ExpectFiles(objFile, libraryFile);
+    parser.ParseObjFile(path);
+    if (parser.GetFailure().empty()) return document;
+    failedPath_ = parser.GetFailedPath();
+    lastError_ = parser.GetFailure();
+  }
+  // What was read of another file goes; the empty document stays registered, as every document does.
+  document->ClearDocument();
+  return nullptr;
 }
 
 void CTavrinObjReader::ReadText(std::string_view objText, const LibraryLookup& libraries, CTavrinDocument* document) {

@@ -2,9 +2,11 @@
 // CTavrinObjReader: an OBJ file and the MTL libraries it names read into a new document of triangles.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "exchange/reader.h"
+#include "platform/file_probe.h"
 
 namespace Tavrin {
 
@@ -42,6 +44,16 @@ class CTavrinObjReader : public CTavrinReader {
  public:
   // Never null.
   CTavrinDocument* Read(CTavrinString path) override;
+  // Read, for files this process has just written: what is read is the OBJ file `objFile`
+  // describes and the library `libraryFile` describes (device, inode, size and modification time,
+  // checked on each file as opened, and again once it was read), never a file another program put at
+  // their paths since. Null when either is another file, was written to meanwhile, is gone or is no
+  // regular file (a device): GetFailedPath and GetLastError say which and why.
+  CTavrinDocument* ReadWrittenFiles(CTavrinString path, const Platform::FileIdentity& objFile,
+                                    const Platform::FileIdentity& libraryFile);
+  // The file the last ReadWrittenFiles refused, and why in English; empty after one that succeeded.
+  const CTavrinString& GetFailedPath() const { return failedPath_; }
+  const std::string& GetLastError() const { return lastError_; }
 
   // Answers in `text` the material library that an "mtllib" line names `name` (as written); false
   // when there is none. The text must stay valid until the read ends.
@@ -51,6 +63,10 @@ class CTavrinObjReader : public CTavrinReader {
   // document is expected empty with its prototypes: new, or cleared with ClearDocument and given
   // RegisterPrototypes again, which lets one document serve many reads.
   static void ReadText(std::string_view objText, const LibraryLookup& libraries, CTavrinDocument* document);
+
+ private:
+  CTavrinString failedPath_;
+  std::string lastError_;
 };
 
 }  // namespace Tavrin

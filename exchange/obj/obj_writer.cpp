@@ -23,6 +23,7 @@
 #include "model/materials/basic_general_material.h"
 #include "model/materials/material.h"
 #include "model/scene/transform.h"
+#include "platform/write_path.h"
 
 namespace Tavrin {
 
@@ -96,16 +97,17 @@ void AppendColor(std::string& out, const char* keyword, const CTavrinColor& colo
   out += '\n';
 }
 
-// Opens an existing file for writing after emptying it; -1 when there is none or it cannot be opened.
-int OpenExistingForRewrite(const std::string& path) {
-  return ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-}
+// Opens an existing file for writing after emptying it, following links only where the rule for
+// shared folders allows; -1 when there is none or it cannot be opened.
+int OpenExistingForRewrite(const std::string& path) { return Platform::OpenForWriting(path.c_str(), O_WRONLY | O_TRUNC); }
 
 }  // namespace
 
 bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root, int) {
   lastError_.clear();
   failedPath_ = CTavrinString();
+  writtenObj_ = {};
+  writtenMtl_ = {};
   finite_ = true;
   if (!document) return Fail(CTavrinString(), "no document to write");
   CTavrinMatrix world;
@@ -137,15 +139,19 @@ bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTav
     LogError(objWritten ? kMtlWriteError : kObjWriteError);
     return objWritten ? Fail(mtlPath_, mtlFile_.Error()) : Fail(objPath_, objFile_.Error());
   }
-  if (!mtlFile_.Commit()) {
-    objFile_.Discard();
-    LogError(kMtlWriteError);
-    return Fail(mtlPath_, mtlFile_.Error());
-  }
-  if (!objFile_.Commit()) {
+  // The library goes in first and comes back out when the OBJ file cannot follow it.
+  if (!ObjFormat::TextFileOutput::CommitBoth(mtlFile_, objFile_)) {
+    if (!objFile_.Failed()) {
+      LogError(kMtlWriteError);
+      return Fail(mtlPath_, mtlFile_.Error());
+    }
     LogError(kObjWriteError);
-    return Fail(objPath_, objFile_.Error());
+    std::string reason = objFile_.Error();
+    if (mtlFile_.Failed()) reason += "; the earlier " + mtlPath_.ToUtf8() + " could not be put back: " + mtlFile_.Error();
+    return Fail(objPath_, std::move(reason));
   }
+  writtenObj_ = objFile_.Identity();
+  writtenMtl_ = mtlFile_.Identity();
   return true;
 }
 

@@ -32,13 +32,18 @@ struct CTavrinObjectTables;
 //   appended triangle holds the other half.
 // - An object whose faces have no written vertex to refer to (no or an empty vertices table) writes
 //   no faces.
-// - Both files are written to new files beside their paths and put in their places only when both
-//   were written whole: a failed write leaves what stood at either path as it was.
+// - Both files are saved through Platform::AtomicFile (a new file renamed over the old one, or the
+//   old one written in place where a rename would change its owner, links or mode) and put in
+//   their places only when both were written whole: a failed write leaves what stood at either
+//   path as it was. The library goes in first; when the OBJ file then cannot be put in place, the
+//   earlier library is put back (see AtomicFile::CommitKeepingEarlier for what cannot be: a
+//   device, or a library written in place that the user cannot read).
 // - Failures answer false: a null document, an empty path (nothing touched, nothing logged), an OBJ
 //   path that is the library's own path, a file that cannot be opened or written, a number to be
 //   written that is not finite (an infinity or NaN, from a placement that overflows). Except for the
 //   null document and the empty path the reason goes to an existing "error_log.txt" beside the OBJ
 //   path, else in the current folder, which is emptied first; nothing is logged when neither exists.
+//   A log that is a link is followed only as Platform::OpenForWriting allows.
 //   GetFailedPath and GetLastError tell which file failed and why.
 class CTavrinObjWriter : public CTavrinWriter {
  public:
@@ -59,6 +64,11 @@ class CTavrinObjWriter : public CTavrinWriter {
   // after a successful Write.
   const CTavrinString& GetFailedPath() const { return failedPath_; }
   const std::string& GetLastError() const { return lastError_; }
+
+  // The OBJ file and the library the last successful Write put in place, for a reader that must
+  // read these and nothing put at their paths since; unknown after a failed Write.
+  const Platform::FileIdentity& GetWrittenObjFile() const { return writtenObj_; }
+  const Platform::FileIdentity& GetWrittenMtlFile() const { return writtenMtl_; }
 
  private:
   // The numbering of one object's faces.
@@ -105,6 +115,8 @@ class CTavrinObjWriter : public CTavrinWriter {
   std::vector<int> usedNumbers_;
   CTavrinString failedPath_;
   std::string lastError_;
+  Platform::FileIdentity writtenObj_;
+  Platform::FileIdentity writtenMtl_;
 };
 
 }  // namespace Tavrin

@@ -23,4 +23,10 @@ bool TextFileOutput::Commit() {
   return file_.Commit();
 }
 
+bool TextFileOutput::CommitBoth(TextFileOutput& first, TextFileOutput& second) {
+  first.Flush();
+  second.Flush();
+  return Platform::CommitBoth(first.file_, second.file_);
+}
+
 }  // namespace Tavrin::ObjFormat

@@ -9,13 +9,14 @@
 namespace Tavrin::ObjFormat {
 
 // Callers append to Buffer() and call FlushIfFull() now and then; nothing is converted (the text is
-// UTF-8 with '\n' line ends as given). The text goes to a new file beside the target (an
-// atomic file, see Platform::AtomicFile), which Commit puts in the target's place.
+// UTF-8 with '\n' line ends as given). The text is saved through Platform::AtomicFile, which
+// Commit puts in the target's place (see there for when the target is written in place).
 //
 // Behavior and limitations:
 // - The first failed write, and a failed close, make Failed() true for good; text appended after
 //   that is dropped, and Error() tells why.
-// - An output destroyed or discarded before Commit leaves the target as it was.
+// - An output destroyed or discarded before Commit leaves the target as it was; a target written in
+//   place is left as it was too where Platform::AtomicFile can (see there).
 class TextFileOutput {
  public:
   TextFileOutput() { buffer_.reserve(kFlushSize + kFlushSize / 4); }
@@ -45,6 +46,12 @@ class TextFileOutput {
   bool Failed() const { return file_.Failed(); }
   // Why the output failed, in English ("No space left on device"); empty when it did not.
   std::string Error() const { return file_.Error(); }
+  // The file that holds the text once committed (see Platform::AtomicFile::Identity).
+  const Platform::FileIdentity& Identity() const { return file_.Identity(); }
+
+  // Flushes both and commits them together: when `second` cannot be put in place, `first` is put
+  // back (Platform::CommitBoth). False when either failed; Failed() tells which.
+  static bool CommitBoth(TextFileOutput& first, TextFileOutput& second);
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 20;

@@ -23,6 +23,7 @@
 #include "platform/errno_text.h"
 #include "platform/file_probe.h"
 #include "platform/utf.h"
+#include "platform/write_path.h"
 
 namespace Tavrin {
 namespace {
@@ -134,10 +135,11 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
   return data.scene;
 }
 
-// Rewrites "error_log.txt" in the current folder with `text`; a log that cannot be written is let go.
-// Allocates nothing, so that it serves when memory has run out.
+// Rewrites "error_log.txt" in the current folder with `text`; a log that cannot be written is let go,
+// as is a link there that the rule for shared folders does not follow. Allocates nothing, so that it
+// serves when memory has run out.
 void WriteErrorLog(std::string_view text) {
-  const int log = ::open("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int log = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
   if (log < 0) return;
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t put = ::write(log, text.data() + done, text.size() - done);

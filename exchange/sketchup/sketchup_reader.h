@@ -21,7 +21,8 @@ struct CTavrinSketchUpReaderData;
 //   fixed reader messages ("input File (.skp) couldn't be found", "Could not load SketchUp Reader,
 //   can't find dll", "Could not find the SKP Application!"), written without a line end, or one line
 //   naming the component interface, operation and HRESULT of a failed component call, or one line
-//   saying that the temporary folder cannot be made and why, or that memory ran out.
+//   saying that the temporary folder cannot be made and why, or that memory ran out. A log that is a
+//   link is followed only as Platform::OpenForWriting allows (not one planted in a shared folder).
 // - A failed component call or running out of memory during the walk leaves the new document partly
 //   built in the registry.
 // - Texture images are written by the component into the temporary folder; the materials name them

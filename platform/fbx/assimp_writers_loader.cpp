@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <memory>
+
+#include "platform/atomic_file.h"
 #include "platform/module_search.h"
 
 namespace Tavrin::Platform::Fbx {
@@ -61,6 +64,33 @@ std::vector<std::string> AssimpWritersLibraryCandidates(const std::string& execu
   return ModuleCandidates(executablePath, kAssimpWritersLibraryName, buildPath);
 }
 
+namespace {
+
+// The side files of one export, put in place only when the whole export succeeded.
+class AtomicSideFiles : public SideFiles {
+ public:
+  std::FILE* Open(const char* path, std::string& error) override {
+    AtomicFile& side = *files_.emplace_back(std::make_unique<AtomicFile>());
+    std::FILE* stream = side.Open(path) ? side.Stream() : nullptr;
+    if (!stream) error = std::string("cannot open ") + path + ": " + side.Error();
+    return stream;
+  }
+  bool CommitAll(std::string& error) {
+    for (const auto& side : files_) {
+      if (!side->Commit()) {
+        error = "cannot write " + side->TargetPath() + ": " + side->Error();
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::unique_ptr<AtomicFile>> files_;
+};
+
+}  // namespace
+
 bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
                      std::FILE* file, const std::string& path, std::string& error) {
   Binding tried;
@@ -69,7 +99,8 @@ bool WriteWithAssimp(const Scene& scene, const SceneContent& content, const char
     error = binding.problem;
     return false;
   }
-  return binding.entry(scene, content, assimpFormatId, file, path, error);
+  AtomicSideFiles sideFiles;
+  return binding.entry(scene, content, assimpFormatId, file, path, sideFiles, error) && sideFiles.CommitAll(error);
 }
 
 void SetAssimpWritersLibraryForTesting(std::string path) { LibraryOverride() = std::move(path); }

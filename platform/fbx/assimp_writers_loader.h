@@ -15,10 +15,24 @@ struct SceneContent;
 inline constexpr const char* kAssimpWritersLibraryName = "libTavrinAssimpWriters.so";
 // The module's only exported symbol, an extern "C" function of type WriteWithAssimpEntry.
 inline constexpr const char* kWriteWithAssimpEntryName = "TavrinWriteWithAssimp";
+// The files an export writes beside its main file (the OBJ material library), made on the program's
+// side by Platform::AtomicFile, whose signal handlers and list of new files are one per process:
+// the module reaches them through this interface and holds no copy of its own.
+class SideFiles {
+ public:
+  // The stream of a new file for `path` (see AtomicFile::Open); null, with `error` saying
+  // "cannot open <path>: <reason>", when it cannot be made. Valid until the export ends.
+  virtual std::FILE* Open(const char* path, std::string& error) = 0;
+
+ protected:
+  ~SideFiles() = default;
+};
+
 // The module is made by the same build with the same compiler as its callers, so C++ references
 // cross the boundary as they are.
 using WriteWithAssimpEntry = bool(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
-                                  std::FILE* file, const std::string& path, std::string& error);
+                                  std::FILE* file, const std::string& path, SideFiles& sideFiles,
+                                  std::string& error);
 
 // Converts the gathered scene into an Assimp scene and exports it with the exporter named by
 // `assimpFormatId` ("3ds", "obj", "collada"). The main file goes to `file`, already open for

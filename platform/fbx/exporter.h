@@ -19,10 +19,11 @@ class Scene;
 //   exporters, in the module libTavrinAssimpWriters.so loaded on the first such export (a module
 //   that cannot be loaded fails the export with its name and the loader's reasons). FBX text, FBX
 //   encrypted and DXF are not written: Export answers false.
-// - The file is written as a new file beside the path and put in its place once it was written
-//   whole (Platform::AtomicFile: a symbolic link keeps its link, a device is written in place); a
-//   failed write leaves what stood at the path, and an exporter destroyed without Export leaves it
-//   too. The OBJ format's material library beside the file is written the same way.
+// - The file is saved through Platform::AtomicFile and put in its place once it was written whole
+//   (a new file renamed over the old one, or the old one written in place where a rename would
+//   change its owner, links or mode; a device is written directly); a failed write leaves what
+//   stood at the path, and an exporter destroyed without Export leaves it too. The OBJ format's
+//   material library beside the file is written the same way, by the program for the module.
 // - Every failure answers false with a message in GetLastErrorString; a failure of the file itself
 //   is told by its reason alone ("No space left on device"), as the caller knows the path.
 class Exporter {

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -28,6 +31,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/command_line.h"
 #include "tests/support/dialog_actions.h"
+#include "tests/support/second_user.h"
 #include "tests/support/test_dialog_driver.h"
 
 namespace Tavrin {
@@ -402,6 +406,99 @@ TEST_F(ConversionSequence, ObjExportCentresAModelOfCamerasAloneOnTheirBox) {
   EXPECT_NEAR(matrix(1, 3), 30, 1e-9);
   EXPECT_NEAR(matrix(2, 3), -25, 1e-9);
 }
+
+// A log in the current folder that another user planted as a link to root's file, in a folder every
+// user may write (sticky): the failed export's warning is shown, and the file it points to stays.
+TEST_F(ConversionSequence, APlantedLogLinkInTheCurrentFolderIsNotFollowed) {
+  QTemporaryDir secretFolder;
+  const QString secret = secretFolder.filePath(QStringLiteral("secret.conf"));
+  {
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("root's own settings") == 19);
+  }
+  ASSERT_TRUE(QFile::link(secret, folder_.filePath(QStringLiteral("error_log.txt"))));
+  const std::string log = folder_.filePath(QStringLiteral("error_log.txt")).toStdString();
+  ASSERT_EQ(::lchown(log.c_str(), Testing::kSecondUser, Testing::kSecondGroup), 0);
+  ASSERT_EQ(::chmod(folder_.path().toStdString().c_str(), 01777), 0);
+
+  QString shown;
+  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("missing/house.fbx")), shown), -1);
+  EXPECT_EQ(shown, Testing::UnwrittenFileWarning(folder_.filePath(QStringLiteral("missing/house.obj")),
+                                                 QStringLiteral("No such file or directory")));
+  EXPECT_EQ(ReadAll(secret), QByteArray("root's own settings"));
+}
+
+// Two runs into one output path, interleaved: run B writes between run A's export and A's read-back.
+// A reads back only what it wrote, and refuses what B put there; B reads its own files.
+enum class Meanwhile {
+  kAnotherRun,       // run B exports its own model to the same path
+  kLibraryReplaced,  // another program puts a library of its own at the library's path
+  kLibraryRemoved,
+};
+
+struct InterleaveCase {
+  const char* name;
+  Meanwhile meanwhile;
+  bool throughLinks;  // house.obj and house.mtl are links, so both runs write their files in place
+  const char* refusedFile;
+  const char* reason;
+};
+
+const InterleaveCase kInterleaveCases[] = {
+    {"ObjReplacedByAnotherRun", Meanwhile::kAnotherRun, false, "house.obj",
+     "another program replaced it after it was written"},
+    {"ObjWrittenInPlaceByAnotherRun", Meanwhile::kAnotherRun, true, "house.obj",
+     "another program wrote to it after it was written"},
+    {"LibraryReplaced", Meanwhile::kLibraryReplaced, false, "house.mtl",
+     "another program replaced it after it was written"},
+    {"LibraryRemoved", Meanwhile::kLibraryRemoved, false, "house.mtl", "another program removed it after it was written"},
+};
+
+class InterleavedRuns : public ConversionSequence, public ::testing::WithParamInterface<InterleaveCase> {};
+
+TEST_P(InterleavedRuns, ReadBackOnlyWhatTheRunWrote) {
+  const InterleaveCase& c = GetParam();
+  const QString obj = folder_.filePath(QStringLiteral("house.obj"));
+  const QString mtl = folder_.filePath(QStringLiteral("house.mtl"));
+  if (c.throughLinks) {
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/house.obj"), obj));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/house.mtl"), mtl));
+  }
+  const CTavrinString objPath(obj.toStdU16String());
+  BuiltModelPlugin runA;
+  BuiltModelPlugin runB;
+  runB.roofHeight = 7;
+  ASSERT_TRUE(runA.CTavrinPluginSketchup::ExportScene(runA.ImportFile(CTavrinString(u"a.skp")), objPath, nullptr));
+  switch (c.meanwhile) {
+    case Meanwhile::kAnotherRun:
+      ASSERT_TRUE(runB.CTavrinPluginSketchup::ExportScene(runB.ImportFile(CTavrinString(u"b.skp")), objPath, nullptr));
+      ASSERT_NE(runB.ReadBackObj(objPath), nullptr) << "run B reads its own files";
+      break;
+    case Meanwhile::kLibraryReplaced: {
+      QFile other(folder_.filePath(QStringLiteral("other.mtl")));
+      ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("newmtl Brick\nKd 1 0 0\n") > 0);
+      other.close();
+      ASSERT_EQ(::rename(other.fileName().toStdString().c_str(), mtl.toStdString().c_str()), 0);
+      break;
+    }
+    case Meanwhile::kLibraryRemoved: ASSERT_TRUE(QFile::remove(mtl)); break;
+  }
+
+  QString shown;
+  TestDialogDriver driver;
+  driver.Then([&](QWidget* modal) {
+    shown = DescribeModal(modal);
+    EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+  });
+  EXPECT_EQ(runA.ReadBackObj(objPath), nullptr);
+  EXPECT_EQ(driver.PendingSteps(), 0);
+  EXPECT_EQ(shown, QStringLiteral("QMessageBox\tExport Failed\tThe file \"%1\" cannot be read back: %2.")
+                       .arg(folder_.filePath(QString::fromLatin1(c.refusedFile)), QString::fromLatin1(c.reason)));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(QStringLiteral("error_log.txt"))), ExpectedLog(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterleavedRuns, ::testing::ValuesIn(kInterleaveCases), Testing::CaseName{});
 
 // A stored scale that the export refuses stops the conversion before the import, so that nothing is
 // written, the import's texture images included; the box and the log show the stored value.

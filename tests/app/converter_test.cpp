@@ -28,6 +28,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/second_user.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -577,6 +578,102 @@ TEST(Converter, CentresTheSampleHouseOnTheOrigin) {
     ASSERT_LT(minimum[axis], maximum[axis]) << "axis " << axis;
     EXPECT_NEAR(minimum[axis] + maximum[axis], 0.0, 1e-4 * (maximum[axis] - minimum[axis])) << "axis " << axis;
   }
+}
+
+QString SampleHouse() { return QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/house.skp"); }
+
+// Outputs in a working folder that every user may write (sticky, 1777), converted by root.
+enum class SharedOutput {
+  kObjLinkOfAnotherUser,  // out.obj, planted by the second user, links to root's 0600 file
+  kFifo,                  // out.fbx is a FIFO nobody reads
+  kLongName,              // an output name of 245 bytes, which leaves no room for a longer one
+};
+
+struct SharedOutputCase {
+  const char* name;
+  SharedOutput output;
+  std::string outputName;
+  std::string warnedFile;  // the file named in the warning ("" for the completion box)
+  const char* reason;
+  std::vector<std::string> entries;  // of the working folder afterwards
+};
+
+const SharedOutputCase kSharedOutputs[] = {
+    {"PlantedObjLinkIsNotFollowed", SharedOutput::kObjLinkOfAnotherUser, "out.fbx", "out.obj", "Permission denied",
+     {"error_log.txt", "out.obj"}},
+    {"FifoAsTheOutputIsRefusedAtOnce", SharedOutput::kFifo, "out.fbx", "out.fbx", "No such device or address",
+     {"error_log.txt", "out.fbx", "out.mtl", "out.obj"}},
+    {"OutputNameOf245BytesIsWritten", SharedOutput::kLongName, std::string(241, 'x') + ".fbx", "", "",
+     {std::string(241, 'x') + ".fbx", std::string(241, 'x') + ".mtl", std::string(241, 'x') + ".obj"}},
+};
+
+class SharedFolderRun : public ::testing::TestWithParam<SharedOutputCase> {};
+
+TEST_P(SharedFolderRun, WritesWhatAPlainWriteMayAndSaysWhyNot) {
+  const SharedOutputCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const std::string work = sandbox.WorkFolder().toStdString();
+  ASSERT_EQ(::chmod(work.c_str(), 01777), 0);
+  const std::string secret = sandbox.Root().toStdString() + "/secret.conf";
+  {
+    QFile file(QString::fromStdString(secret));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("root's own settings") == 19);
+  }
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  if (c.output == SharedOutput::kObjLinkOfAnotherUser) {
+    ASSERT_EQ(::symlink(secret.c_str(), (work + "/out.obj").c_str()), 0);
+    ASSERT_EQ(::lchown((work + "/out.obj").c_str(), kSecondUser, kSecondGroup), 0);
+  }
+  if (c.output == SharedOutput::kFifo) {
+    ASSERT_EQ(::mkfifo((work + "/out.fbx").c_str(), 0666), 0);
+  }
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QString::fromStdString(c.outputName)},
+                                               {QStringLiteral("file ") + SampleHouse(), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  const bool written = c.warnedFile.empty();
+  EXPECT_EQ(run.result.exitCode, written ? 0 : 255) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, written ? kCompletionBox
+                                                              : UnwrittenFileWarning(QString::fromStdString(c.warnedFile),
+                                                                                     QString::fromLatin1(c.reason))}));
+  EXPECT_EQ(sandbox.WorkFolderEntries(), ToQStringList(c.entries));
+  EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(secret), "root's own settings");
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, SharedFolderRun, ::testing::ValuesIn(kSharedOutputs), Testing::CaseName{});
+
+// A second user converts into a folder of theirs over outputs they may not write: root's read-only
+// house.obj and house.mtl and their own read-only house.fbx. Nothing is replaced, and the first file
+// of the conversion is named with the reason.
+TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
+  ProgramSandbox sandbox;
+  ASSERT_TRUE(sandbox.RunAs(kSecondUser));
+  const ProgramResult reach =
+      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
+                                              ScriptedSkpconvertPath(), SampleHouse()});
+  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  const std::vector<std::pair<const char*, uid_t>> outputs{
+      {"house.obj", kRoot}, {"house.mtl", kRoot}, {"house.fbx", kSecondUser}};
+  for (const auto& [name, owner] : outputs) {
+    const std::string path = sandbox.InWorkFolder(QString::fromLatin1(name)).toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("earlier") == 7);
+    file.close();
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  }
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("house.fbx")},
+                                               {QStringLiteral("file ") + SampleHouse(), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, UnwrittenFileWarning(QStringLiteral("house.obj"),
+                                                                           QStringLiteral("Permission denied"))}));
+  for (const auto& [name, owner] : outputs) {
+    const std::string path = sandbox.InWorkFolder(QString::fromLatin1(name)).toStdString();
+    EXPECT_EQ(Platform::Fbx::Testing::ReadBytes(path), "earlier") << name;
+  }
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "house.fbx", "house.mtl", "house.obj"));
 }
 
 }  // namespace

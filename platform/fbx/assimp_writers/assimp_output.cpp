@@ -16,7 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "platform/errno_text.h"
 #include "platform/fbx/assimp_writers_loader.h"
 #include "platform/fbx/camera.h"
@@ -34,11 +33,9 @@ namespace {
 
 constexpr double kRadians = std::numbers::pi / 180.0;
 
-// What went wrong while Assimp wrote through our streams, and the files beside the main one, which
-// replace what stood at their paths only when the whole export succeeded.
+// What went wrong while Assimp wrote through our streams.
 struct WriteState {
   std::string error;
-  std::vector<std::unique_ptr<AtomicFile>> sideFiles;
   void Fail(const std::string& what) {
     if (error.empty()) error = what;
   }
@@ -79,11 +76,12 @@ class CheckedStream : public Assimp::IOStream {
   WriteState& state_;
 };
 
-// Hands Assimp the already open main file and opens the others itself, noting every failure.
+// Hands Assimp the already open main file and the program's side files for the others, noting every
+// failure.
 class CheckedIOSystem : public Assimp::IOSystem {
  public:
-  CheckedIOSystem(std::FILE* mainFile, std::string mainPath, WriteState& state)
-      : mainFile_(mainFile), mainPath_(std::move(mainPath)), state_(state) {}
+  CheckedIOSystem(std::FILE* mainFile, std::string mainPath, SideFiles& sideFiles, WriteState& state)
+      : mainFile_(mainFile), mainPath_(std::move(mainPath)), sideFiles_(sideFiles), state_(state) {}
   bool Exists(const char* path) const override {
     struct stat info;
     return ::stat(path, &info) == 0;
@@ -91,10 +89,10 @@ class CheckedIOSystem : public Assimp::IOSystem {
   char getOsSeparator() const override { return '/'; }
   Assimp::IOStream* Open(const char* path, const char* /*mode*/) override {
     if (mainPath_ == path) return new CheckedStream(mainFile_, mainPath_, state_);
-    AtomicFile& side = *state_.sideFiles.emplace_back(std::make_unique<AtomicFile>());
-    std::FILE* file = side.Open(path) ? side.Stream() : nullptr;
+    std::string error;
+    std::FILE* file = sideFiles_.Open(path, error);
     if (!file) {
-      state_.Fail(std::string("cannot open ") + path + ": " + side.Error());
+      state_.Fail(error);
       return nullptr;
     }
     return new CheckedStream(file, path, state_);
@@ -104,6 +102,7 @@ class CheckedIOSystem : public Assimp::IOSystem {
  private:
   std::FILE* mainFile_;
   std::string mainPath_;
+  SideFiles& sideFiles_;
   WriteState& state_;
 };
 
@@ -321,7 +320,7 @@ T** ToArray(const std::vector<T*>& items, unsigned& count) {
 }
 
 bool ExportWithAssimp(const Scene& scene, const SceneContent& content, const char* assimpFormatId,
-                      std::FILE* file, const std::string& path, std::string& error) {
+                      std::FILE* file, const std::string& path, SideFiles& sideFiles, std::string& error) {
   Builder builder{content, {}, {}, {}, {}, -1, {}};
   for (const PhongMaterial* material : content.materials) {
     const Texture* texture = nullptr;
@@ -353,7 +352,7 @@ bool ExportWithAssimp(const Scene& scene, const SceneContent& content, const cha
 
   WriteState state;
   Assimp::Exporter exporter;
-  exporter.SetIOHandler(new CheckedIOSystem(file, path, state));
+  exporter.SetIOHandler(new CheckedIOSystem(file, path, sideFiles, state));
   // The meshes come unjoined (see ConvertMesh); joining them gives the shared vertices back, so
   // that a mesh is read as one connected surface. The OBJ exporter needs no join: it writes each
   // distinct position, normal and coordinate once by itself.
@@ -374,12 +373,6 @@ bool ExportWithAssimp(const Scene& scene, const SceneContent& content, const cha
     error = state.error;
     return false;
   }
-  for (const auto& side : state.sideFiles) {
-    if (!side->Commit()) {
-      error = "cannot write " + side->TargetPath() + ": " + side->Error();
-      return false;
-    }
-  }
   return true;
 }
 
@@ -390,7 +383,8 @@ bool ExportWithAssimp(const Scene& scene, const SceneContent& content, const cha
 // the loader calls it.
 extern "C" __attribute__((visibility("default"))) bool TavrinWriteWithAssimp(
     const Tavrin::Platform::Fbx::Scene& scene, const Tavrin::Platform::Fbx::SceneContent& content,
-    const char* assimpFormatId, std::FILE* file, const std::string& path, std::string& error) {
-  return Tavrin::Platform::Fbx::ExportWithAssimp(scene, content, assimpFormatId, file, path, error);
+    const char* assimpFormatId, std::FILE* file, const std::string& path,
+    Tavrin::Platform::Fbx::SideFiles& sideFiles, std::string& error) {
+  return Tavrin::Platform::Fbx::ExportWithAssimp(scene, content, assimpFormatId, file, path, sideFiles, error);
 }
 static_assert(std::is_same_v<decltype(TavrinWriteWithAssimp), Tavrin::Platform::Fbx::WriteWithAssimpEntry>);

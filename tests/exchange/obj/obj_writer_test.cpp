@@ -1,11 +1,15 @@
 // The OBJ writer: the exact text of a small scene, material names, paths, failures and the locale.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 
 #include <clocale>
@@ -22,6 +26,7 @@
 #include "tests/exchange/exchange_fixtures.h"
 #include "tests/support/case_name.h"
 #include "tests/support/document_checks.h"
+#include "tests/support/second_user.h"
 
 namespace Tavrin {
 namespace {
@@ -406,6 +411,143 @@ TEST_F(ObjWriterTest, NullDocumentAndEmptyPathTouchNothing) {
   fs::create_directories(root_ / "out.obj");
   EXPECT_FALSE(writer.Write(document, Path("out.obj"), nullptr, 0));
   EXPECT_FALSE(fs::exists(root_ / "error_log.txt"));
+}
+
+// A sticky folder that every user may write, holding the files of an earlier write of the second
+// user's (or another user's) and a write as the second user: the pair is written only where a plain
+// write of each may write, and a refused file leaves the other as it was.
+struct SharedFolderCase {
+  const char* name;
+  uid_t objOwner;
+  mode_t objMode;
+  uid_t mtlOwner;
+  mode_t mtlMode;
+  const char* failure;  // "<file>: <reason>"; "" when both were written
+};
+
+constexpr uid_t kNobody = Testing::kSecondUser;
+
+const SharedFolderCase kSharedFolderCases[] = {
+    {"AnotherUsersObjIsRefusedAndTheLibraryIsLeft", Testing::kRoot, 0644, kNobody, 0644,
+     "model.obj: Permission denied"},
+    {"RootsReadOnlyLibraryIsRefusedAndTheObjIsLeft", kNobody, 0644, Testing::kRoot, 0444,
+     "model.mtl: Permission denied"},
+    {"OwnReadOnlyObjIsRefused", kNobody, 0444, kNobody, 0644, "model.obj: Permission denied"},
+    {"AnotherUsersWritableObjIsWrittenInPlace", Testing::kRoot, 0666, kNobody, 0644, ""},
+};
+
+class ObjWriterInSharedFolder : public ObjWriterTest, public ::testing::WithParamInterface<SharedFolderCase> {};
+
+TEST_P(ObjWriterInSharedFolder, WritesBothOrNeither) {
+  const SharedFolderCase& c = GetParam();
+  ASSERT_EQ(::chmod(root_.c_str(), 01777), 0);
+  std::ofstream(root_ / "model.obj") << "earlier obj\n";
+  std::ofstream(root_ / "model.mtl") << "earlier mtl\n";
+  ASSERT_EQ(::chown((root_ / "model.obj").c_str(), c.objOwner, c.objOwner), 0);
+  ASSERT_EQ(::chmod((root_ / "model.obj").c_str(), c.objMode), 0);
+  ASSERT_EQ(::chown((root_ / "model.mtl").c_str(), c.mtlOwner, c.mtlOwner), 0);
+  ASSERT_EQ(::chmod((root_ / "model.mtl").c_str(), c.mtlMode), 0);
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+
+  EXPECT_EQ(Testing::InChildAs(kNobody,
+                               [&] {
+                                 CTavrinObjWriter writer;
+                                 if (writer.Write(document, Path("model.obj"), nullptr, 0)) return std::string();
+                                 CTavrinString file = writer.GetFailedPath();
+                                 file.StripDirectory();
+                                 return file.ToUtf8() + ": " + writer.GetLastError();
+                               }),
+            c.failure);
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"model.mtl", "model.obj"}));
+  if (*c.failure != '\0') {
+    EXPECT_EQ(ReadFile(root_ / "model.obj"), "earlier obj\n");
+    EXPECT_EQ(ReadFile(root_ / "model.mtl"), "earlier mtl\n");
+    return;
+  }
+  EXPECT_NE(ReadFile(root_ / "model.obj").find("mtllib model.mtl\n"), std::string::npos);
+  EXPECT_NE(ReadFile(root_ / "model.mtl").find("newmtl "), std::string::npos);
+  struct stat obj {};
+  ASSERT_EQ(::stat((root_ / "model.obj").c_str(), &obj), 0);
+  EXPECT_EQ(obj.st_uid, c.objOwner) << "written in place, the file keeps its owner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjWriterInSharedFolder, ::testing::ValuesIn(kSharedFolderCases),
+                         Testing::CaseName{});
+
+// Both files written in place (their folder takes no new name) on a file system that fills up while
+// the OBJ file is copied over its earlier content: the library, already in place, is put back too.
+// A small file system of its own is mounted for the child; the check runs there, as the mount goes
+// with the child.
+TEST_F(ObjWriterTest, ALibraryInPlaceIsPutBackWhenTheObjCannotFollow) {
+  const fs::path full = root_ / "full";
+  fs::create_directories(full);
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  // Enough vertices for an OBJ file of more than one page of the file system.
+  std::vector<Platform::Vector3d> points{{0, 0, 0}};
+  std::vector<std::vector<int>> fan;
+  for (int k = 1; k <= 200; ++k) {
+    points.push_back({std::cos(k * 0.03), std::sin(k * 0.03), 0.125 * k});
+    if (k > 1) fan.push_back({0, k - 1, k});
+  }
+  AddMeshObject(document, points, fan);
+
+  const std::string answer = Testing::InChildAs(Testing::kRoot, [&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tavrin-test", full.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      return "<no mount>";
+    }
+    std::ofstream(full / "model.obj") << "earlier obj\n";
+    std::ofstream(full / "model.mtl") << "earlier mtl\n";
+    {
+      std::ofstream filler(full / "filler");
+      const std::string page(4096, 'f');
+      while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) {
+      }
+    }
+    for (const char* name : {"model.obj", "model.mtl", "filler"}) ::chown((full / name).c_str(), kNobody, kNobody);
+    ::chmod(full.c_str(), 0555);
+    ::setenv("TMPDIR", "/tmp", 1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(Testing::kSecondGroup) != 0 || ::setuid(kNobody) != 0) {
+      return "<cannot become the second user>";
+    }
+    CTavrinObjWriter writer;
+    const bool written = writer.Write(document, CTavrinString((full / "model.obj").c_str()), nullptr, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(full)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string answer = written ? "written" : writer.GetLastError();
+    answer += "; obj: " + ReadFile(full / "model.obj") + "; mtl: " + ReadFile(full / "model.mtl") + "; files:";
+    for (const std::string& name : names) answer += " " + name;
+    return answer;
+  });
+  if (answer == "<no mount>") GTEST_SKIP() << "this machine lets the tests mount nothing";
+  EXPECT_EQ(answer, "No space left on device; obj: earlier obj\n; mtl: earlier mtl\n; files: filler model.mtl model.obj");
+}
+
+// An "error_log.txt" beside the output that another user planted in a sticky folder as a link to
+// root's file is not followed: the log in the current folder gets the message instead.
+TEST_F(ObjWriterTest, APlantedLogLinkInASharedFolderIsNotFollowed) {
+  const fs::path shared = root_ / "shared";
+  fs::create_directories(shared / "out.obj");
+  std::ofstream(root_ / "secret.conf") << "root's own settings\n";
+  ASSERT_EQ(::chmod((root_ / "secret.conf").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "secret.conf", shared / "error_log.txt");
+  ASSERT_EQ(::lchown((shared / "error_log.txt").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::ofstream(root_ / "error_log.txt") << kOlderLongerMessage;
+
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  AddTriangleObject(document);
+  CTavrinObjWriter writer;
+  EXPECT_FALSE(writer.Write(document, Path("shared/out.obj"), nullptr, 0));
+  EXPECT_EQ(ReadFile(root_ / "secret.conf"), "root's own settings\n");
+  EXPECT_EQ(ReadFile(root_ / "error_log.txt"), "couldn't open The Supplied .obj File for writing");
 }
 
 }  // namespace

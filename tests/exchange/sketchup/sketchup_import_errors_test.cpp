@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "platform/com/component_loader.h"
 #include "tests/exchange/sketchup/import_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/second_user.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -39,6 +42,22 @@ TEST_F(SketchUpReaderErrors, APathThatDoesNotOpenIsLoggedWithoutTouchingTheCompo
     EXPECT_EQ(ErrorLog(), "input File (.skp) couldn't be found");
   }
   EXPECT_EQ(Platform::Com::SketchUpReaderLibraryLoadCount(), loads);
+}
+
+// An "error_log.txt" that another user planted in a sticky folder as a link to root's file is not
+// followed (the log is let go); the import still answers null.
+TEST_F(SketchUpReaderErrors, APlantedLogLinkInASharedFolderIsNotFollowed) {
+  const std::string secret = Write("secret/root.conf", "root's own settings");
+  ASSERT_EQ(::symlink(secret.c_str(), (Folder() + "error_log.txt").c_str()), 0);
+  ASSERT_EQ(::lchown((Folder() + "error_log.txt").c_str(), kSecondUser, kSecondUser), 0);
+  ASSERT_EQ(::chmod(Folder().c_str(), 01777), 0);
+  EXPECT_EQ(ImportFile(Folder() + "missing.skp", TextureFolder().c_str()), nullptr);
+  EXPECT_EQ(Read("secret/root.conf"), "root's own settings");
+
+  // A link of the folder's owner is followed, as the kernel's rule has it.
+  ASSERT_EQ(::lchown((Folder() + "error_log.txt").c_str(), 0, 0), 0);
+  EXPECT_EQ(ImportFile(Folder() + "missing.skp", TextureFolder().c_str()), nullptr);
+  EXPECT_EQ(Read("secret/root.conf"), "input File (.skp) couldn't be found");
 }
 
 TEST_F(SketchUpReaderErrors, AMissingComponentIsLoggedAndTriedAgainOnTheNextRead) {
