@@ -139,6 +139,7 @@ class ComObject : public First, public Others... {
 template <class T, class... Args>
 T* MakeObject(Args&&... args) {
   static_assert(T::kInObjectPool, "the component's objects live in its ObjectPool");
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the ObjectPool's slots are aligned to 16 bytes only");
   void* memory = ObjectPool::Allocate(sizeof(T));
   if (memory == nullptr) return nullptr;
   try {

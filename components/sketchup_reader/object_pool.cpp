@@ -1,10 +1,10 @@
 #include "components/sketchup_reader/object_pool.h"
 
-#include <sanitizer/asan_interface.h>
-
 #include <array>
 #include <mutex>
 #include <new>
+
+#include "platform/address_sanitizer.h"
 
 namespace Tavrin::SketchUpReader::ObjectPool {
 
@@ -46,13 +46,25 @@ PoolState& State() {
   return *state;
 }
 
+// Gives a block of `size` bytes back to the global operator delete, with its size where the
+// compiler has the sized form (clang has it only on request): the sanitizer then also reports a
+// release with another size than the allocation's.
+void DeleteBlock(void* memory, std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(memory, size);
+#else
+  static_cast<void>(size);
+  ::operator delete(memory);
+#endif
+}
+
 std::size_t ClassOf(std::size_t size) { return (size + kGranularity - 1) / kGranularity - 1; }
 
 }  // namespace
 
 void* Allocate(std::size_t size) noexcept {
   if (size == 0) size = 1;
-  if (size > kLargestPooled) return ::operator new(size, std::nothrow);
+  if (Platform::kAddressSanitizer || size > kLargestPooled) return ::operator new(size, std::nothrow);
   const std::size_t sizeClassIndex = ClassOf(size);
   const std::size_t slotBytes = (sizeClassIndex + 1) * kGranularity;
   PoolState& state = State();
@@ -61,7 +73,6 @@ void* Allocate(std::size_t size) noexcept {
   void* slot = nullptr;
   if (sizeClass.released != nullptr) {
     FreeSlot* released = sizeClass.released;
-    ASAN_UNPOISON_MEMORY_REGION(released, sizeof(FreeSlot));
     sizeClass.released = released->next;
     slot = released;
   } else {
@@ -69,31 +80,27 @@ void* Allocate(std::size_t size) noexcept {
       auto* chunk = static_cast<char*>(::operator new(kChunkBytes, std::nothrow));
       if (chunk == nullptr) return nullptr;
       state.newestChunk = new (chunk) ChunkHeader{state.newestChunk};
-      ASAN_POISON_MEMORY_REGION(chunk + kHeaderBytes, kChunkBytes - kHeaderBytes);
       sizeClass.next = chunk + kHeaderBytes;
       sizeClass.end = sizeClass.next + (kChunkBytes - kHeaderBytes) / slotBytes * slotBytes;
     }
     slot = sizeClass.next;
     sizeClass.next += slotBytes;
   }
-  ASAN_UNPOISON_MEMORY_REGION(slot, size);
   return slot;
 }
 
 void Release(void* memory, std::size_t size) noexcept {
   if (memory == nullptr) return;
   if (size == 0) size = 1;
-  if (size > kLargestPooled) {
-    ::operator delete(memory);
+  if (Platform::kAddressSanitizer || size > kLargestPooled) {
+    DeleteBlock(memory, size);
     return;
   }
   const std::size_t sizeClassIndex = ClassOf(size);
   PoolState& state = State();
   const std::lock_guard<std::mutex> guard(state.lock);
   SizeClass& sizeClass = state.classes[sizeClassIndex];
-  ASAN_UNPOISON_MEMORY_REGION(memory, sizeof(FreeSlot));
   sizeClass.released = new (memory) FreeSlot{sizeClass.released};
-  ASAN_POISON_MEMORY_REGION(memory, (sizeClassIndex + 1) * kGranularity);
 }
 
 }  // namespace Tavrin::SketchUpReader::ObjectPool

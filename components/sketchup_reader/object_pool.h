@@ -9,7 +9,11 @@
 //   and delete serve.
 // - Chunks are never given back: the component is loaded once per process, and released slots serve
 //   the objects made later.
+// - Slots are aligned to 16 bytes and no more: MakeObject refuses a type that needs a larger one.
 // - Thread-safe.
+// - Under AddressSanitizer (platform/address_sanitizer.h) every object goes to the global operator
+//   new and delete instead, so that a released object used again is reported rather than hidden by
+//   the next object in its slot.
 
 #include <cstddef>
 

@@ -37,14 +37,6 @@ void* CTavrinEntity::operator new(std::size_t size) { return CTavrinEntityPool::
 
 void CTavrinEntity::operator delete(void* memory, std::size_t size) noexcept { CTavrinEntityPool::Release(memory, size); }
 
-void* CTavrinEntity::operator new(std::size_t size, std::align_val_t alignment) {
-  return ::operator new(size, alignment);
-}
-
-void CTavrinEntity::operator delete(void* memory, std::size_t, std::align_val_t alignment) noexcept {
-  ::operator delete(memory, alignment);
-}
-
 CTavrinEntity::CTavrinEntity() : CTavrinDataMembersManager(&nameStorage_) { id_.holderHidden_ = false; }
 
 CTavrinEntity::CTavrinEntity(const CTavrinEntity& source) : CTavrinDataMembersManager(&nameStorage_) {

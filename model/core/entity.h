@@ -96,9 +96,12 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // Every entity object lives in CTavrinEntityPool rather than in a heap block of its own.
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size) noexcept;
-  // Over-aligned classes keep the global aligned forms.
-  static void* operator new(std::size_t size, std::align_val_t alignment);
-  static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
+  // The pool's slots are aligned to 16 bytes only, so an entity class that needs more must not be
+  // made: for `class alignas(64) Wide : public CTavrinGeometry`, `new Wide` (CreateIn<Wide>) and
+  // Wide's deleting destructor pick these deleted aligned forms and do not compile, where they would
+  // otherwise land on a 16-byte slot.
+  static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
+  static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept = delete;
 
   bool Save(CTavrinArchiveBase& archive) override;
   bool Load(CTavrinArchiveBase& archive) override;

@@ -1,19 +1,17 @@
 #include "model/core/entity_pool.h"
 
-#include <sanitizer/asan_interface.h>
-
 #include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "platform/address_sanitizer.h"
+
 namespace Tavrin {
 
 namespace {
 
-static_assert(CTavrinEntityPool::kGranularity % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0,
-              "every slot must start on the default new alignment");
 static_assert(CTavrinEntityPool::kChunkBytes >= CTavrinEntityPool::kLargestPooled);
 
 constexpr std::size_t kClasses = CTavrinEntityPool::kLargestPooled / CTavrinEntityPool::kGranularity;
@@ -39,6 +37,18 @@ PoolState& State() {
   return *state;
 }
 
+// Gives a block of `size` bytes back to the global operator delete, with its size where the
+// compiler has the sized form (clang has it only on request): the sanitizer then also reports a
+// release with another size than the allocation's.
+void DeleteBlock(void* memory, std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(memory, size);
+#else
+  static_cast<void>(size);
+  ::operator delete(memory);
+#endif
+}
+
 std::size_t ClassOf(std::size_t size) {
   return (size + CTavrinEntityPool::kGranularity - 1) / CTavrinEntityPool::kGranularity - 1;
 }
@@ -47,7 +57,7 @@ std::size_t ClassOf(std::size_t size) {
 
 void* CTavrinEntityPool::Allocate(std::size_t size) {
   if (size == 0) size = 1;
-  if (size > kLargestPooled) return ::operator new(size);
+  if (Platform::kAddressSanitizer || size > kLargestPooled) return ::operator new(size);
   const std::size_t sizeClassIndex = ClassOf(size);
   const std::size_t slotBytes = (sizeClassIndex + 1) * kGranularity;
   PoolState& state = State();
@@ -63,22 +73,20 @@ void* CTavrinEntityPool::Allocate(std::size_t size) {
       if (state.chunks.size() == state.chunks.capacity()) state.chunks.reserve(std::max<std::size_t>(64, 2 * state.chunks.size()));
       auto* chunk = static_cast<char*>(::operator new(kChunkBytes));
       state.chunks.push_back(chunk);
-      ASAN_POISON_MEMORY_REGION(chunk, kChunkBytes);
       sizeClass.next = chunk;
       sizeClass.end = chunk + kChunkBytes / slotBytes * slotBytes;
     }
     slot = sizeClass.next;
     sizeClass.next += slotBytes;
   }
-  ASAN_UNPOISON_MEMORY_REGION(slot, size);
   return slot;
 }
 
 void CTavrinEntityPool::Release(void* memory, std::size_t size) noexcept {
   if (!memory) return;
   if (size == 0) size = 1;
-  if (size > kLargestPooled) {
-    ::operator delete(memory);
+  if (Platform::kAddressSanitizer || size > kLargestPooled) {
+    DeleteBlock(memory, size);
     return;
   }
   const std::size_t sizeClassIndex = ClassOf(size);
@@ -90,7 +98,6 @@ void CTavrinEntityPool::Release(void* memory, std::size_t size) noexcept {
   } catch (const std::bad_alloc&) {
     // The slot is lost to reuse but stays in its chunk; nothing else is harmed.
   }
-  ASAN_POISON_MEMORY_REGION(memory, (sizeClassIndex + 1) * kGranularity);
 }
 
 }  // namespace Tavrin

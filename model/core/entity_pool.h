@@ -20,8 +20,11 @@ namespace Tavrin {
 // - Sizes above kLargestPooled go to the global operator new and delete.
 // - Chunks are never given back: the memory of cleared documents serves the entities made later.
 // - Safe to use from several threads at once (one lock).
-// - Under AddressSanitizer a free slot and the untouched rest of a chunk are poisoned, so that a
-//   destroyed entity read or written through a stale pointer is still reported.
+// - Slots are aligned to kGranularity and no more: a type that needs a larger alignment cannot be
+//   given a slot (the allocator below and the entities' and tables' operator new refuse to compile).
+// - Under AddressSanitizer (platform/address_sanitizer.h) every allocation goes to the global
+//   operator new and delete instead: a slot reused at once, right beside the next live one, would
+//   hide a write through a stale pointer, an overflow into the next object and a double release.
 class CTavrinEntityPool {
  public:
   static constexpr std::size_t kGranularity = 16;
@@ -35,13 +38,18 @@ class CTavrinEntityPool {
   static void Release(void* memory, std::size_t size) noexcept;
 };
 
+// Every slot starts on the default new alignment, and no type of more than that reaches a slot: the
+// classes that live here delete their aligned operator new, which a type of more than the default
+// new alignment would pick.
+static_assert(CTavrinEntityPool::kGranularity == __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
 // A standard allocator on CTavrinEntityPool, for the node-based containers that entities keep (the
 // nodes of a set or list of handles are allocated one by one).
 template <class T>
 class CTavrinPoolAllocator {
  public:
   using value_type = T;
-  static_assert(alignof(T) <= CTavrinEntityPool::kGranularity);
+  static_assert(alignof(T) <= CTavrinEntityPool::kGranularity, "a slot of the entity pool is aligned to 16 bytes only");
 
   CTavrinPoolAllocator() = default;
   template <class U>

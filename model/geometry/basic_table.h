@@ -46,6 +46,11 @@ class CTavrinBasicTable {
   // heap block of its own: a model has three of them per object.
   static void* operator new(std::size_t size) { return CTavrinEntityPool::Allocate(size); }
   static void operator delete(void* memory, std::size_t size) noexcept { CTavrinEntityPool::Release(memory, size); }
+  // A table class that needs more than the pool's 16-byte alignment does not compile: for `class
+  // alignas(64) Wide : public CTavrinBasicTable<T>`, `new Wide` and Wide's deleting destructor pick
+  // these deleted aligned forms.
+  static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
+  static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept = delete;
 
   virtual unsigned Size() const { return static_cast<unsigned>(elements_.Size()); }
   // Takes ownership of the heap element (a null one is replaced by a default element). The caller

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/address_sanitizer.h"
 #include "tests/components/component_fixture.h"
 
 namespace Tavrin::Testing {
@@ -552,7 +553,11 @@ TEST(ModelObjectsLifetime, HeldObjectsKeepTheirOwnValuesAndReleasedOnesMakeRoomF
   for (int i = 0; i < 10; ++i) {
     ComPtr<SketchUpPoint> again;
     TAVRIN_COM_RAISING(mesh.Get(), SketchUpMesh, GetPoint, i + 1, again.Receive());
-    EXPECT_EQ(addresses.count(again.Get()), 1u) << "a new point object takes a released one's place";
+    // Under the address sanitizer every object is the global new's, which keeps released memory
+    // away from new objects for a while.
+    if (!Platform::kAddressSanitizer) {
+      EXPECT_EQ(addresses.count(again.Get()), 1u) << "a new point object takes a released one's place";
+    }
     EXPECT_EQ(ValuesOf(again.Get()), (Xyz{static_cast<double>(i), static_cast<double>(i % 2), 0}));
   }
 }

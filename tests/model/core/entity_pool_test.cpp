@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "model/core/document.h"
+#include "model/geometry/block_pool.h"
 #include "model/geometry/geometry.h"
 #include "model/scene/object_3d.h"
+#include "platform/address_sanitizer.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin {
 namespace {
@@ -52,6 +55,7 @@ TEST(EntityPool, LiveBlocksAreAlignedAndKeepTheirBytes) {
 // A slot given back serves the next request of the same rounded size; a size of another class does
 // not take it.
 TEST(EntityPool, GivenBackSlotsAreReusedBySize) {
+  if (Platform::kAddressSanitizer) GTEST_SKIP() << "under the address sanitizer every block is the global new's";
   void* first = Pool::Allocate(264);
   Pool::Release(first, 264);
   void* other = Pool::Allocate(264 + Pool::kGranularity);
@@ -63,7 +67,7 @@ TEST(EntityPool, GivenBackSlotsAreReusedBySize) {
   Pool::Release(nullptr, 264);  // nothing
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if TAVRIN_ADDRESS_SANITIZER
 // A destroyed entity's memory stays poisoned, so that a stale pointer is reported.
 TEST(EntityPool, GivenBackMemoryIsPoisonedUnderAddressSanitizer) {
   auto* block = static_cast<char*>(Pool::Allocate(100));
@@ -73,11 +77,66 @@ TEST(EntityPool, GivenBackMemoryIsPoisonedUnderAddressSanitizer) {
   Pool::Release(block, 100);
   EXPECT_TRUE(__asan_address_is_poisoned(block));
 }
+
+// Each fault is reported where a pool would have hidden it: a destroyed entity's slot would serve
+// the next entity at once, a block would sit right beside the next one, and a block given back twice
+// would be handed out twice.
+struct SanitizerCase {
+  const char* name;
+  void (*fault)();
+  const char* report;
+};
+
+void WriteThroughAStaleEntityAfterItsSlotIsReused() {
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrin3DObject* stale = CTavrin3DObject::Create(document);
+  document->ClearDocument();
+  CTavrin3DObject::Create(document);
+  stale->SetHidden(true);
+}
+
+void ReadAnElementOfAClearedTable() {
+  CTavrinBlockPool<int> elements;
+  const int& stale = elements.Emplace(7);
+  elements.Clear();
+  elements.Emplace(8);
+  static_cast<void>(*static_cast<const volatile int*>(&stale));
+}
+
+void WriteOneBytePastABlock() {
+  auto* block = static_cast<volatile char*>(Pool::Allocate(40));
+  void* next = Pool::Allocate(40);
+  block[40] = 1;
+  Pool::Release(next, 40);
+}
+
+void GiveABlockBackTwice() {
+  void* block = Pool::Allocate(40);
+  Pool::Release(block, 40);
+  Pool::Release(block, 40);
+}
+
+const SanitizerCase kSanitizerCases[] = {
+    {"AStaleEntityWrittenAfterItsSlotIsReused", WriteThroughAStaleEntityAfterItsSlotIsReused, "heap-use-after-free"},
+    {"AnElementOfAClearedTableRead", ReadAnElementOfAClearedTable, "heap-use-after-free"},
+    {"OneBytePastABlockWritten", WriteOneBytePastABlock, "heap-buffer-overflow"},
+    {"ABlockGivenBackTwice", GiveABlockBackTwice, "attempting double-free"},
+};
+
+class EntityPoolDeathTest : public ::testing::TestWithParam<SanitizerCase> {};
+
+TEST_P(EntityPoolDeathTest, IsReportedByTheAddressSanitizer) {
+  EXPECT_DEATH(GetParam().fault(), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderAddressSanitizer, EntityPoolDeathTest, ::testing::ValuesIn(kSanitizerCases),
+                         Testing::CaseName{});
 #endif
 
 // Entities made in a document and destroyed by clearing it give their memory back to the pool: a
 // second round of the same entities fits in the slots of the first.
 TEST(EntityPool, ClearedEntitiesServeTheNextOnes) {
+  if (Platform::kAddressSanitizer) GTEST_SKIP() << "under the address sanitizer every block is the global new's";
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
   for (int i = 0; i < 50; ++i) CTavrin3DObject::Create(document)->SetGeometry(CTavrinGeometry::Create(document));
   // Every entity the clear destroys, prototypes included: a class of the same rounded size shares
