@@ -64,10 +64,11 @@ void* Arena::Allocate(std::size_t bytes, std::size_t alignment) {
       return block.data + at;
     }
   }
-  return bytes > kLargeRequest ? AllocateLarge(bytes) : AllocateInNextBlock(bytes, alignment);
+  // A block's start suits every alignment a request may ask for.
+  return bytes > kLargeRequest ? AllocateLarge(bytes) : AllocateInNextBlock(bytes);
 }
 
-void* Arena::AllocateInNextBlock(std::size_t bytes, std::size_t alignment) {
+void* Arena::AllocateInNextBlock(std::size_t bytes) {
   const std::size_t next = blocks_.empty() ? 0 : current_ + 1;
   if (next == blocks_.size()) {
     // A block left by a rewind is used again; otherwise a new one, twice the last.
@@ -77,10 +78,9 @@ void* Arena::AllocateInNextBlock(std::size_t bytes, std::size_t alignment) {
     block.data = static_cast<char*>(Detail::GrowBlock(nullptr, 0, block.size, block.mapped, wanted));
     blocks_.push_back(block);
   }
-  // Every block holds a request of up to kLargeRequest at any alignment a block's start has.
+  // Every block holds a request of up to kLargeRequest.
   current_ = next;
   used_ = bytes;
-  static_cast<void>(alignment);
   return blocks_[current_].data;
 }
 

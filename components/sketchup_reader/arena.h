@@ -88,7 +88,7 @@ class Arena {
     T object;
   };
 
-  void* AllocateInNextBlock(std::size_t bytes, std::size_t alignment);
+  void* AllocateInNextBlock(std::size_t bytes);
   void* AllocateLarge(std::size_t bytes);
   void RunCleanupsDownTo(const void* last);
   void ReleaseAll();
