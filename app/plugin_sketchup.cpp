@@ -55,8 +55,7 @@ bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
 // The "Export Failed" box with `text`; the same text rewrites "error_log.txt" in the current folder,
 // as after a failed import (a log it cannot hold is let go).
-void ReportExportFailure(const QString& text) {
-  // As after a failed import, the log in the current folder says why; one it cannot hold is let go.
+void ShowExportFailure(const QString& text) {
   const std::string log = text.toStdString();
   const int fd = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
   if (fd >= 0) {
@@ -73,7 +72,7 @@ void ReportExportFailure(const QString& text) {
 
 // Reports a scale that the export refuses, shown as `scale`.
 void ReportRefusedScale(const QString& scale) {
-  ReportExportFailure(QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(scale));
+  ShowExportFailure(QStringLiteral("The scale %1 is not a positive number: nothing was written.").arg(scale));
 }
 
 // The files that a conversion to `output` writes: the output itself and the OBJ and MTL files named
@@ -149,7 +148,7 @@ void CTavrinPluginSketchup::ReportUnwrittenFile(const CTavrinString& path, const
 void CTavrinPluginSketchup::ReportExportFailure(QString text, const std::string& reason) {
   if (!reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(reason);
   text += u'.';
-  ReportExportFailure(text);
+  ShowExportFailure(text);
 }
 
 QDialog* CTavrinPluginSketchup::GetSettingsDialog() {
