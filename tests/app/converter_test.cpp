@@ -486,6 +486,10 @@ TEST_P(TwoConversions, KeepTheirImagesApartInTheSharedTemporaryFolder) {
   }
   if (c.secondUser) {
     ASSERT_TRUE(second.RunAs(kSecondUser));
+    const ProgramResult reach = second.Run(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""), ScriptedSkpconvertPath(), model});
+    if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
   }
   PrivateConversion two;
   ASSERT_NO_FATAL_FAILURE(ConvertWithoutTextureFolder(second, model, shared, two));

@@ -142,6 +142,14 @@ class PlugprefsAsAnotherUser : public Plugprefs {
     ASSERT_TRUE(QDir(sandbox_.WorkFolder()).mkdir(QStringLiteral("mine")));
     ASSERT_EQ(::chown(Native(InWork("mine")).constData(), kUser, kUser), 0);
     WriteOwned(InWork("mine/userPrefs.mel"), kUser);
+    const ProgramResult reach = sandbox_.Run(QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("test -x \"$0\""), PlugprefsPath()},
+                                             [] {
+                                               if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 ||
+                                                   ::setuid(kUser) != 0)
+                                                 ::_exit(97);
+                                             });
+    if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build";
   }
 
   static QByteArray Native(const QString& path) { return QFile::encodeName(path); }
