@@ -28,6 +28,7 @@
 #include "model/geometry/vectors_table.h"
 #include "model/scene/normal_orientation.h"
 #include "model/scene/scene_node.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -356,9 +357,9 @@ void CTavrinDocument::ExpandBoundingBox(std::vector<CTavrinBoundingBox>& boxes, 
 
 CTavrinBoundingBox CTavrinDocument::GetBoundingBox(unsigned flags) const {
   // One box a visible object: the objects of this document are the usual count (instances of
-  // other documents add theirs).
+  // other documents add theirs). Tens of thousands of them lie on huge pages.
   std::vector<CTavrinBoundingBox> boxes;
-  boxes.reserve(GetEntityCount(EntityType::k3DObject));
+  Platform::ReserveOnHugePages(boxes, GetEntityCount(EntityType::k3DObject));
   ExpandBoundingBox(boxes, flags);
   CTavrinBoundingBox box;
   for (const CTavrinBoundingBox& part : boxes) box.Expand(part);

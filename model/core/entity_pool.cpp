@@ -1,12 +1,18 @@
 #include "model/core/entity_pool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/address_sanitizer.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -23,11 +29,52 @@ struct SizeClass {
   char* end = nullptr;
 };
 
+// The first chunks come from the heap, like any small allocation, so that a small model keeps the
+// footprint it would have without the pool. Past them, a model of many objects faults in tens of
+// thousands of fresh 4 KiB pages for its entities and small tables, a large part of an import's
+// time: later chunks are cut from 2 MiB regions advised for huge pages (platform/huge_pages.h), where
+// one fault maps a whole region. A huge page is resident whole, so the unused end of the newest region
+// and of every size's newest chunk cost memory: those chunks are smaller, a quarter of a heap chunk.
+constexpr std::size_t kChunksFromHeap = 64;
+constexpr std::size_t kRegionChunkBytes = CTavrinEntityPool::kChunkBytes / 4;
+static_assert(kRegionChunkBytes >= 4 * CTavrinEntityPool::kLargestPooled);
+static_assert(Platform::kHugePageBytes % kRegionChunkBytes == 0);
+
+// Whether the kernel gives huge pages to memory that asks for them: transparent huge pages in
+// "always" or "madvise" mode. Without them (mode "never", or no such kernel feature) a region would
+// only be 2 MiB of ordinary pages, and the chunks stay on the heap.
+bool HugePagesOnRequest() {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string text;
+  std::getline(mode, text);
+  return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+// A 2 MiB region on a 2 MiB boundary, advised for huge pages; null when no memory is left. Mapped
+// with room for the alignment, whose ends are given back at once.
+char* MapRegion() {
+  constexpr std::size_t kBytes = Platform::kHugePageBytes;
+  void* mapped = ::mmap(nullptr, 2 * kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kBytes - 1) / kBytes * kBytes;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  if (aligned + kBytes < start + 2 * kBytes) ::munmap(reinterpret_cast<void*>(aligned + kBytes), start + kBytes - aligned);
+  auto* region = reinterpret_cast<char*>(aligned);
+  ::madvise(region, kBytes, MADV_HUGEPAGE);
+  return region;
+}
+
 struct PoolState {
   std::mutex lock;
   std::array<SizeClass, kClasses> classes;
-  // Every chunk, so that they stay reachable for leak checkers.
+  // Every chunk taken from the heap, so that they stay reachable for leak checkers. Regions are
+  // mapped, never given back, and hold nothing a leak checker looks for.
   std::vector<void*> chunks;
+  // The untouched rest of the newest region.
+  char* regionNext = nullptr;
+  char* regionEnd = nullptr;
+  bool regions = HugePagesOnRequest();
 };
 
 // Never destroyed: entities of documents that live until the process ends may be destroyed after
@@ -47,6 +94,29 @@ void DeleteBlock(void* memory, std::size_t size) noexcept {
   static_cast<void>(size);
   ::operator delete(memory);
 #endif
+}
+
+// A new chunk: kChunkBytes from the heap at first, then kRegionChunkBytes from a region. Answers
+// its end. Throws std::bad_alloc.
+char* NewChunk(PoolState& state, char*& end) {
+  if (!state.regions || state.chunks.size() < kChunksFromHeap) {
+    // Room for the chunk's entry first, so that a failure loses no chunk.
+    if (state.chunks.size() == state.chunks.capacity()) state.chunks.reserve(std::max<std::size_t>(64, 2 * state.chunks.size()));
+    auto* chunk = static_cast<char*>(::operator new(CTavrinEntityPool::kChunkBytes));
+    state.chunks.push_back(chunk);
+    end = chunk + CTavrinEntityPool::kChunkBytes;
+    return chunk;
+  }
+  if (state.regionNext == state.regionEnd) {
+    char* region = MapRegion();
+    if (region == nullptr) throw std::bad_alloc();
+    state.regionNext = region;
+    state.regionEnd = region + Platform::kHugePageBytes;
+  }
+  char* chunk = state.regionNext;
+  state.regionNext += kRegionChunkBytes;
+  end = state.regionNext;
+  return chunk;
 }
 
 std::size_t ClassOf(std::size_t size) {
@@ -69,12 +139,10 @@ void* CTavrinEntityPool::Allocate(std::size_t size) {
     sizeClass.free.pop_back();
   } else {
     if (static_cast<std::size_t>(sizeClass.end - sizeClass.next) < slotBytes) {
-      // Room for the chunk's entry first, so that a failure loses no chunk.
-      if (state.chunks.size() == state.chunks.capacity()) state.chunks.reserve(std::max<std::size_t>(64, 2 * state.chunks.size()));
-      auto* chunk = static_cast<char*>(::operator new(kChunkBytes));
-      state.chunks.push_back(chunk);
+      char* end = nullptr;
+      char* chunk = NewChunk(state, end);
       sizeClass.next = chunk;
-      sizeClass.end = chunk + kChunkBytes / slotBytes * slotBytes;
+      sizeClass.end = chunk + static_cast<std::size_t>(end - chunk) / slotBytes * slotBytes;
     }
     slot = sizeClass.next;
     sizeClass.next += slotBytes;

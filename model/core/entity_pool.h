@@ -19,6 +19,10 @@ namespace Tavrin {
 // Behavior and limitations:
 // - Sizes above kLargestPooled go to the global operator new and delete.
 // - Chunks are never given back: the memory of cleared documents serves the entities made later.
+// - The first 64 chunks come from the heap; later ones, a quarter of the size, are cut from 2 MiB
+//   regions on huge pages where the kernel offers them for the asking (transparent huge pages in
+//   "always" or "madvise" mode), so that a model of many objects faults in a few hundred huge pages
+//   instead of tens of thousands of small ones.
 // - Safe to use from several threads at once (one lock).
 // - Slots are aligned to kGranularity and no more: a type that needs a larger alignment cannot be
 //   given a slot (the allocator below and the entities' and tables' operator new refuse to compile).

@@ -52,6 +52,32 @@ TEST(EntityPool, LiveBlocksAreAlignedAndKeepTheirBytes) {
   for (const auto& [block, size] : live) Pool::Release(block, size);
 }
 
+// Past the chunks taken from the heap, chunks are cut from larger regions: blocks of several sizes
+// taken in turns, far beyond the first chunks, still never overlap and keep their bytes.
+TEST(EntityPool, BlocksBeyondTheFirstChunksNeverOverlap) {
+  const std::size_t sizes[] = {48, 192, 2000};
+  std::vector<std::pair<unsigned char*, std::size_t>> live;
+  std::size_t bytes = 0;
+  for (std::size_t k = 0; bytes < (std::size_t{24} << 20); ++k) {
+    const std::size_t size = sizes[k % 3];
+    auto* block = static_cast<unsigned char*>(Pool::Allocate(size));
+    std::memset(block, static_cast<int>(k & 0xff), size);
+    live.emplace_back(block, size);
+    bytes += size;
+  }
+  for (std::size_t k = 0; k < live.size(); ++k) {
+    const auto [block, size] = live[k];
+    ASSERT_EQ(block[0], static_cast<unsigned char>(k & 0xff)) << k;
+    ASSERT_EQ(block[size - 1], static_cast<unsigned char>(k & 0xff)) << k;
+  }
+  std::vector<std::pair<unsigned char*, std::size_t>> byAddress = live;
+  std::sort(byAddress.begin(), byAddress.end());
+  for (std::size_t k = 1; k < byAddress.size(); ++k) {
+    ASSERT_LE(byAddress[k - 1].first + byAddress[k - 1].second, byAddress[k].first) << k;
+  }
+  for (const auto& [block, size] : live) Pool::Release(block, size);
+}
+
 // A slot given back serves the next request of the same rounded size; a size of another class does
 // not take it.
 TEST(EntityPool, GivenBackSlotsAreReusedBySize) {
