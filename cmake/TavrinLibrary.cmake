@@ -34,7 +34,7 @@ function(tavrin_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   # The sanitizer build keeps line tables alone for the test code itself (the code under test keeps
   # full debug information): a report's stack still names every frame's function, file and line, and
-  # the test sources, which are most of that build, compile and link a good deal faster.
+  # the test sources, which are most of that build, compile and link somewhat faster.
   if(TAVRIN_SANITIZE)
     target_compile_options(${name} PRIVATE -g1)
   endif()
