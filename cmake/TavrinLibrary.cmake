@@ -32,6 +32,12 @@ function(tavrin_test name)
   endforeach()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  # The sanitizer build keeps line tables alone for the test code itself (the code under test keeps
+  # full debug information): a report's stack still names every frame's function, file and line, and
+  # the test sources, which are most of that build, compile and link somewhat faster.
+  if(TAVRIN_SANITIZE)
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
