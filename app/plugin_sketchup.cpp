@@ -1,11 +1,7 @@
 #include "app/plugin_sketchup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFileDialog>
 #include <QMessageBox>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -56,17 +52,7 @@ bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 // The "Export Failed" box with `text`; the same text rewrites "error_log.txt" in the current folder,
 // as after a failed import (a log it cannot hold is let go).
 void ShowExportFailure(const QString& text) {
-  const std::string log = text.toStdString();
-  const int fd = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd >= 0) {
-    for (std::size_t done = 0; done < log.size();) {
-      const ssize_t put = ::write(fd, log.data() + done, log.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
-  }
+  Platform::RewriteFile("error_log.txt", text.toStdString());
   QMessageBox::warning(nullptr, QStringLiteral("Export Failed"), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 

@@ -20,8 +20,23 @@
 #define TAVRIN_ADDRESS_SANITIZER 0
 #endif
 
+#include <cstddef>
+#include <new>
+
 namespace Tavrin::Platform {
 
 inline constexpr bool kAddressSanitizer = TAVRIN_ADDRESS_SANITIZER != 0;
+
+// Gives a block of `size` bytes that a pool took from the global operator new back to the global
+// operator delete, with its size where the compiler has the sized form (clang has it only on
+// request): the sanitizer then also reports a release with another size than the allocation's.
+inline void DeleteBlock(void* memory, std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(memory, size);
+#else
+  static_cast<void>(size);
+  ::operator delete(memory);
+#endif
+}
 
 }  // namespace Tavrin::Platform

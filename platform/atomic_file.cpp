@@ -325,15 +325,9 @@ void AtomicFile::DropTemporary() {
 
 bool AtomicFile::Write(const char* data, std::size_t size) {
   if (!IsOpen() || Failed()) return false;
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      Fail(written < 0 ? errno : EIO);
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+  if (const int error = WriteAll(fd_, data, size)) {
+    Fail(error);
+    return false;
   }
   return true;
 }

@@ -163,6 +163,24 @@ int WritePath::Resolve(const char* path) {
   return error;
 }
 
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+bool RewriteFile(const char* path, std::string_view text) {
+  const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text.data(), text.size()) == 0;
+  return ::close(fd) == 0 && written;
+}
+
 int OpenForWriting(const char* path, int flags, mode_t mode) {
   // A link put at the final name after it was looked at makes the open fail with ELOOP (O_NOFOLLOW):
   // the path is then looked at again.

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace Tavrin::Platform {
 
 // Resolve walks the path one name at a time from the current folder (or "/"), following links as
@@ -67,5 +70,14 @@ bool MayFollowLink(const struct stat& folder, uid_t linkOwner);
 // at once (ENXIO) rather than waited on; the descriptor is blocking once open. Answers the
 // descriptor, or -1 with errno set. Allocates nothing.
 int OpenForWriting(const char* path, int flags, mode_t mode = 0666);
+
+// Writes all `size` bytes at `data` to `fd`, again after an interruption or a short write. Answers 0,
+// or the errno value of the failed write (EIO for a write that took nothing). Allocates nothing.
+int WriteAll(int fd, const char* data, std::size_t size);
+
+// Rewrites `path` with `text`: opened by OpenForWriting (created 0666 less the umask, or emptied),
+// written whole, closed. Answers whether all of it was written. Allocates nothing, so that a log can
+// be written when memory has run out.
+bool RewriteFile(const char* path, std::string_view text);
 
 }  // namespace Tavrin::Platform

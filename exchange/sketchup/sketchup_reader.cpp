@@ -1,6 +1,5 @@
 #include "exchange/sketchup/sketchup_reader.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -138,17 +137,7 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
 // Rewrites "error_log.txt" in the current folder with `text`; a log that cannot be written is let go,
 // as is a link there that the rule for shared folders does not follow. Allocates nothing, so that it
 // serves when memory has run out.
-void WriteErrorLog(std::string_view text) {
-  const int log = Platform::OpenForWriting("error_log.txt", O_WRONLY | O_CREAT | O_TRUNC);
-  if (log < 0) return;
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t put = ::write(log, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  ::close(log);
-}
+void WriteErrorLog(std::string_view text) { Platform::RewriteFile("error_log.txt", text); }
 
 std::string CleanAbsolute(const std::filesystem::path& folder) {
   std::error_code error;

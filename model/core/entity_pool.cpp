@@ -84,18 +84,6 @@ PoolState& State() {
   return *state;
 }
 
-// Gives a block of `size` bytes back to the global operator delete, with its size where the
-// compiler has the sized form (clang has it only on request): the sanitizer then also reports a
-// release with another size than the allocation's.
-void DeleteBlock(void* memory, std::size_t size) noexcept {
-#if defined(__cpp_sized_deallocation)
-  ::operator delete(memory, size);
-#else
-  static_cast<void>(size);
-  ::operator delete(memory);
-#endif
-}
-
 // A new chunk: kChunkBytes from the heap at first, then kRegionChunkBytes from a region. Answers
 // its end. Throws std::bad_alloc.
 char* NewChunk(PoolState& state, char*& end) {
@@ -154,7 +142,7 @@ void CTavrinEntityPool::Release(void* memory, std::size_t size) noexcept {
   if (!memory) return;
   if (size == 0) size = 1;
   if (Platform::kAddressSanitizer || size > kLargestPooled) {
-    DeleteBlock(memory, size);
+    Platform::DeleteBlock(memory, size);
     return;
   }
   const std::size_t sizeClassIndex = ClassOf(size);
