@@ -58,26 +58,17 @@ bool CTavrinObjLineReader::ReadLine(CTavrinObjLine& line) {
   return true;
 }
 
-bool CTavrinObjLineReader::ReadRawLine(std::string_view& raw) {
-  std::string_view physical;
-  if (!lines_.ReadLine(physical)) return false;
-  physical = SkipLeadingBlanks(physical);
-  std::size_t continuation = ContinuationAt(physical);
-  if (continuation == std::string_view::npos) {
-    raw = physical;
-  } else {
-    // Gather the continued physical lines; each is gone once the next one is read.
-    raw_.assign(physical);
-    for (;;) {
-      raw_[raw_.size() - physical.size() + continuation] = ' ';
-      if (!lines_.ReadLine(physical)) break;
-      raw_.append(physical);
-      continuation = ContinuationAt(physical);
-      if (continuation == std::string_view::npos) break;
-    }
-    raw = raw_;
+std::string_view CTavrinObjLineReader::JoinContinuedLines(std::string_view physical, std::size_t continuation) {
+  // Each physical line is gone once the next one is read.
+  raw_.assign(physical);
+  for (;;) {
+    raw_[raw_.size() - physical.size() + continuation] = ' ';
+    if (!lines_.ReadLine(physical)) break;
+    raw_.append(physical);
+    continuation = ContinuationAt(physical);
+    if (continuation == std::string_view::npos) break;
   }
-  return true;
+  return raw_;
 }
 
 }  // namespace Tavrin

@@ -34,9 +34,27 @@ class CTavrinObjLineReader {
   bool ReadLine(CTavrinObjLine& line);
   // The next line's `raw` form alone, for readers that take the numbers straight from it and make
   // the keyword form (CollapseBlanks) only for the lines that need it. False when no line is left.
-  bool ReadRawLine(std::string_view& raw);
+  bool ReadRawLine(std::string_view& raw) {
+    std::string_view physical;
+    if (!lines_.ReadLine(physical)) return false;
+    std::size_t start = 0;
+    while (start < physical.size() && (physical[start] == ' ' || physical[start] == '\t')) ++start;
+    physical.remove_prefix(start);
+    std::size_t end = physical.size();
+    while (end > 0 && (physical[end - 1] == ' ' || physical[end - 1] == '\t')) --end;
+    if (end > 0 && physical[end - 1] == '\\') {
+      raw = JoinContinuedLines(physical, end - 1);
+    } else {
+      raw = physical;
+    }
+    return true;
+  }
 
  private:
+  // The logical line that `physical` (without its leading blanks) starts, its backslash at
+  // `continuation` continuing it on the next physical lines.
+  std::string_view JoinContinuedLines(std::string_view physical, std::size_t continuation);
+
   CTavrinTextLineReader& lines_;
   std::string raw_;
   std::string text_;

@@ -108,31 +108,32 @@ bool MayContinueNumber(char c) {
 // Decimals of at most seven digits and no exponent, as the OBJ writer prints them: the digits as an
 // integer (below 2^24) and the power of ten (at most 10^7) are both exact floats, so that one
 // division rounds the value correctly. Answers the end of the number, or null when it is not of
-// this kind or a character follows that ScanPlainDecimal must look at.
+// this kind or a character follows that the general path must look at.
 const char* ScanShortDecimal(const char* p, const char* end, float& value) {
   static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+  // The digits before and after the point; wrapped around when there are too many, which the count
+  // then refuses.
   std::uint32_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (IsDigit(c)) {
-      if (++count > 7) return nullptr;
-      digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-      decimals += point ? 1 : 0;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
+  const auto readDigits = [&p, end, &digits] {
+    const char* const start = p;
+    for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
+      digits = digits * 10 + digit;
     }
+    return p - start;
+  };
+  std::ptrdiff_t count = readDigits(), decimals = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    decimals = readDigits();
+    count += decimals;
   }
-  if (count == 0 || (p != end && MayContinueNumber(*p))) return nullptr;
+  if (count == 0 || count > 7 || (p != end && MayContinueNumber(*p))) return nullptr;
   value = static_cast<float>(digits) / kPowersOfTen[decimals];
   return p;
 }
 
-// The usual number, plain decimal digits with an optional point and exponent, converted in one
-// pass. Answers false, with nothing moved, whenever the general path below must decide: the text
+// Any other plain decimal (digits with an optional point and exponent; the short ones ScanFloat has
+// read already), converted in one pass. Answers false, with nothing moved, whenever the general path below must decide: the text
 // does not start with a digit or a point, a character follows that scanf might still take ('.', an
 // exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
 // (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
@@ -140,10 +141,6 @@ bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude)
   const char* const begin = text.data() + pos;
   const char* const end = text.data() + text.size();
   if (!IsDigit(*begin) && *begin != '.') return false;
-  if (const char* shortEnd = ScanShortDecimal(begin, end, magnitude)) {
-    pos = static_cast<std::size_t>(shortEnd - text.data());
-    return true;
-  }
   float value = 0.0f;
   const auto result = fast_float::from_chars(begin, end, value, fast_float::chars_format::general);
   if (result.ec != std::errc()) return false;
@@ -160,9 +157,9 @@ bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude)
   return true;
 }
 
-}  // namespace
-
-bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
+// Everything ScanFloat reads other than the short decimals it tries first. Never inlined, so that
+// the short path stays a small function.
+[[gnu::noinline]] bool ScanOtherFloat(std::string_view text, std::size_t& pos, float& value) {
   std::size_t at = SkipBlanks(text, pos);
   if (at == text.size()) return false;
   bool negative = false;
@@ -212,6 +209,27 @@ bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
   value = negative ? -magnitude : magnitude;
   pos = at;
   return true;
+}
+
+}  // namespace
+
+bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
+  // Nearly every number of a file the OBJ writer wrote is a short decimal: read at once, where the
+  // general path would come to the same ScanShortDecimal after the same blanks and sign.
+  const char* p = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  while (p != end && IsBlank(*p)) ++p;
+  if (p != end) {
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    float magnitude = 0.0f;
+    if (const char* numberEnd = p != end ? ScanShortDecimal(p, end, magnitude) : nullptr) {
+      value = negative ? -magnitude : magnitude;
+      pos = static_cast<std::size_t>(numberEnd - text.data());
+      return true;
+    }
+  }
+  return ScanOtherFloat(text, pos, value);
 }
 
 int ScanFloats(std::string_view text, float* values, int maxCount) {

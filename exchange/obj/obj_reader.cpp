@@ -1,8 +1,10 @@
 #include "exchange/obj/obj_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <map>
 #include <span>
@@ -318,12 +320,13 @@ void ObjParser::FinishObjects() {
   }
 }
 
-// The operand of `raw` (a line without blanks at its start) when it opens with `keyword` and a blank
-// and has more than blanks after that: `raw` after the keyword and its blanks. Empty otherwise. The
-// same test as the keyword form's "keyword " prefix, without making the keyword form.
-std::string_view ValuesAfterKeyword(std::string_view raw, std::string_view keyword) {
-  if (raw.size() <= keyword.size() || !StartsWith(raw, keyword) || !IsBlank(raw[keyword.size()])) return {};
-  std::size_t start = keyword.size() + 1;
+// The operand of `raw` (a line without blanks at its start) when its keyword, the first
+// `keywordSize` characters, is followed by a blank and more than blanks: `raw` after the keyword and
+// its blanks. Empty otherwise. The same test as the keyword form's "keyword " prefix, without making
+// the keyword form.
+std::string_view ValuesAfterKeyword(std::string_view raw, std::size_t keywordSize) {
+  if (raw.size() <= keywordSize || !IsBlank(raw[keywordSize])) return {};
+  std::size_t start = keywordSize + 1;
   while (start < raw.size() && IsBlank(raw[start])) ++start;
   return raw.substr(start);
 }
@@ -336,21 +339,20 @@ void ObjParser::ParseObjLines(CTavrinObjLineReader& lines) {
     // Geometry lines, nearly all of a file, are read from the raw line in one pass: the numbers
     // skip blanks of any run and kind themselves.
     if (raw[0] == 'v') {
-      std::string_view values;
-      if (!(values = ValuesAfterKeyword(raw, "v")).empty()) {
-        ReadPosition(values);
-        continue;
-      }
-      if (!(values = ValuesAfterKeyword(raw, "vn")).empty()) {
-        ReadNormal(values);
-        continue;
-      }
-      if (!(values = ValuesAfterKeyword(raw, "vt")).empty()) {
-        ReadTextureCoordinate(values);
+      // "v", "vn" or "vt", told apart by the character after the 'v'.
+      const char kind = raw.size() > 1 && (raw[1] == 'n' || raw[1] == 't') ? raw[1] : 'v';
+      if (const std::string_view values = ValuesAfterKeyword(raw, kind == 'v' ? 1 : 2); !values.empty()) {
+        if (kind == 'v') {
+          ReadPosition(values);
+        } else if (kind == 'n') {
+          ReadNormal(values);
+        } else {
+          ReadTextureCoordinate(values);
+        }
         continue;
       }
     } else if (raw[0] == 'f') {
-      if (const std::string_view corners = ValuesAfterKeyword(raw, "f"); !corners.empty()) {
+      if (const std::string_view corners = ValuesAfterKeyword(raw, 1); !corners.empty()) {
         ReadFace(corners);
         continue;
       }
@@ -427,14 +429,36 @@ void ObjParser::ReadTextureCoordinate(std::string_view values) {
 // corner; `numbers` gets position, texture and normal number in that order. Answers the end of the
 // corner, or null for anything else (signs, long numbers, other text), which the general path reads.
 const char* ReadPlainCorner(const char* p, const char* end, int numbers[3], CornerForm& form) {
-  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-  const auto number = [&p, end, &isDigit](int& value) {
+  const auto number = [&p, end](int& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Where the line holds eight more bytes, a number of fewer than eight digits is read from them
+      // at once: the first byte that is no digit ends it, and three multiplications add its digits
+      // up (the bytes in front of the digits are leading zeros).
+      if (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t nonDigits = ((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+                                        (((word & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+        if (nonDigits != 0) {
+          const int length = std::countr_zero(nonDigits) / 8;
+          if (length == 0) return false;
+          std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0Fu) << (64 - 8 * length);
+          digits = digits * 10 + (digits >> 8);  // pairs of digits in every other byte
+          digits = (((digits & 0x000000FF000000FFu) * 0x000F424000000064u) +
+                    (((digits >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+          value = static_cast<int>(digits);
+          p += length;
+          return true;
+        }
+      }
+    }
     const char* const start = p;
-    const char* const limit = end - p > 9 ? p + 9 : end;
-    int read = 0;
-    for (char c; p != limit && isDigit(c = *p); ++p) read = read * 10 + (c - '0');
-    value = read;
-    return p != start && (p == end || !isDigit(*p));
+    std::uint32_t read = 0;  // exact up to nine digits, wrapped around beyond (and then refused)
+    for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
+      read = read * 10 + digit;
+    }
+    value = static_cast<int>(read);
+    return p != start && p - start <= 9;
   };
   const auto ends = [&p, end] { return p == end || IsBlank(*p); };
   if (!number(numbers[0])) return nullptr;

@@ -11,17 +11,18 @@ CTavrinTextLineReader::CTavrinTextLineReader(std::istream& stream, std::size_t c
 
 bool CTavrinTextLineReader::ReadChunk() {
   if (streamEnded_) return false;
+  // The unanswered rest moves to the start of storage_; storage_ only ever grows, so that the room
+  // past the data is not cleared again for every chunk.
+  const std::size_t kept = data_.size() - pos_;
   if (pos_ > 0) {
-    storage_.erase(0, pos_);
+    std::memmove(storage_.data(), data_.data() + pos_, kept);
     searched_ -= pos_;
     pos_ = 0;
   }
-  const std::size_t filled = storage_.size();
-  storage_.resize(filled + chunkSize_);
-  stream_->read(storage_.data() + filled, static_cast<std::streamsize>(chunkSize_));
+  if (storage_.size() < kept + chunkSize_) storage_.resize(kept + chunkSize_);
+  stream_->read(storage_.data() + kept, static_cast<std::streamsize>(chunkSize_));
   const std::size_t got = static_cast<std::size_t>(stream_->gcount());
-  storage_.resize(filled + got);
-  data_ = storage_;
+  data_ = std::string_view(storage_.data(), kept + got);
   if (got < chunkSize_) {
     streamEnded_ = true;
     failed_ = stream_->bad();
@@ -29,7 +30,7 @@ bool CTavrinTextLineReader::ReadChunk() {
   return got > 0;
 }
 
-bool CTavrinTextLineReader::ReadLine(std::string_view& line) {
+bool CTavrinTextLineReader::ReadLineAcrossChunks(std::string_view& line) {
   for (;;) {
     if (skipLineFeed_) {
       if (pos_ == data_.size() && ReadChunk()) continue;
@@ -37,21 +38,7 @@ bool CTavrinTextLineReader::ReadLine(std::string_view& line) {
       skipLineFeed_ = false;
       searched_ = pos_;
     }
-    const char* begin = data_.data() + searched_;
-    const std::size_t length = data_.size() - searched_;
-    const char* end = length > 0 ? static_cast<const char*>(std::memchr(begin, '\n', length)) : nullptr;
-    const std::size_t beforeLineFeed = end ? static_cast<std::size_t>(end - begin) : length;
-    if (const void* carriageReturn = beforeLineFeed > 0 ? std::memchr(begin, '\r', beforeLineFeed) : nullptr) {
-      end = static_cast<const char*>(carriageReturn);
-      skipLineFeed_ = true;
-    }
-    if (end) {
-      const std::size_t lineEnd = static_cast<std::size_t>(end - data_.data());
-      line = data_.substr(pos_, lineEnd - pos_);
-      pos_ = searched_ = lineEnd + 1;
-      return true;
-    }
-    searched_ = data_.size();
+    if (TakeBufferedLine(line)) return true;
     if (ReadChunk()) continue;
     if (pos_ == data_.size()) return false;
     line = data_.substr(pos_);  // the last line, without a line end

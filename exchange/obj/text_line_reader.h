@@ -1,7 +1,10 @@
 #pragma once
 // CTavrinTextLineReader: splits text into physical lines, read from a buffer or a stream.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -24,20 +27,63 @@ class CTavrinTextLineReader {
   explicit CTavrinTextLineReader(std::istream& stream, std::size_t chunkSize = kDefaultChunkSize);
 
   // The next line, without its line end, valid until the next ReadLine. False when no line is left.
-  bool ReadLine(std::string_view& line);
+  bool ReadLine(std::string_view& line) { return (!skipLineFeed_ && TakeBufferedLine(line)) || ReadLineAcrossChunks(line); }
 
   // True when the stream reported a read error (as opposed to its end).
   bool Failed() const { return failed_; }
 
  private:
+  // The first '\n' or '\r' in [p, end), or end. Eight bytes at a time: a line is a few dozen bytes,
+  // too short for a library search's call to pay, twice over for the two characters.
+  static const char* FindLineEnd(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+      for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // The high bit of each byte that is zero after the xor (and perhaps of bytes above it, which
+        // the lowest one hides).
+        const std::uint64_t lineFeeds = word ^ (kOnes * '\n'), returns = word ^ (kOnes * '\r');
+        const std::uint64_t found = ((lineFeeds - kOnes) & ~lineFeeds & kHighBits) | ((returns - kOnes) & ~returns & kHighBits);
+        if (found != 0) return p + std::countr_zero(found) / 8;
+      }
+    }
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
+  // The next line when its end is in the data read so far and no '\n' of a "\r\n" is left to skip
+  // first; else false, with the data searched up to its end.
+  bool TakeBufferedLine(std::string_view& line) {
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    const char* const lineEnd = searched_ < data_.size() ? FindLineEnd(begin + searched_, end) : end;
+    if (lineEnd == end) {
+      searched_ = data_.size();
+      return false;
+    }
+    line = data_.substr(pos_, static_cast<std::size_t>(lineEnd - begin) - pos_);
+    std::size_t next = static_cast<std::size_t>(lineEnd - begin) + 1;
+    if (*lineEnd == '\r') {
+      // Whether a '\n' follows is known only once the next byte is there.
+      if (next < data_.size()) {
+        next += data_[next] == '\n' ? 1 : 0;
+      } else {
+        skipLineFeed_ = true;
+      }
+    }
+    pos_ = searched_ = next;
+    return true;
+  }
+  // ReadLine where the line's end is not in the data read so far, or a '\n' may have to be skipped.
+  bool ReadLineAcrossChunks(std::string_view& line);
   // Appends the next chunk of the stream to `storage_`, first dropping the lines already answered.
   // False when nothing more can be read.
   bool ReadChunk();
 
   std::istream* stream_ = nullptr;
   std::size_t chunkSize_ = kDefaultChunkSize;
-  std::string storage_;     // stream data from the current line on
-  std::string_view data_;   // the text, or the filled part of storage_
+  std::string storage_;     // stream data from the current line on, then room for the next chunk
+  std::string_view data_;   // the text, or the filled start of storage_
   std::size_t pos_ = 0;     // start of the next line in data_
   std::size_t searched_ = 0;  // data_ from pos_ up to here holds no line end
   bool skipLineFeed_ = false;  // the last line ended with '\r': a '\n' right after it belongs to it

@@ -74,6 +74,13 @@ const ObjCase kGrammar[] = {
     {"NormalAndTextureCornersMakeSeparateObjects",
      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1/1/1 2/1/1 3/1/1\nf 3//1 2//1 1//1\n",
      {"-|-|-|n: 0 0 0, 1 0 0, 0 1 0; 0 1 0, 1 0 0, 0 0 0", "-|-|uv|n: 0 0 0, 1 0 0, 0 1 0"}},
+    {"CornerNumbersOfOneToTenDigits",
+     kFourPositions + "vt 0.5 0.5\nvn 0 0 1\n"
+     "f 1/0000001/01 0000002/00000001/000000001 0000000003/1/1 \n"
+     "f 00000002/1/0000000001 0004/001/00001\t3/1/1x\n",
+     {"-|-|uv|n: 0 0 0 / 0 0 1 / 0.5 0.5, 1 0 0 / 0 0 1 / 0.5 0.5, 0 1 0 / 0 0 1 / 0.5 0.5; "
+      "1 0 0 / 0 0 1 / 0.5 0.5, 1 1 0 / 0 0 1 / 0.5 0.5, 0 1 0 / 0 0 1 / 0.5 0.5"},
+     true},
     {"CornerFormsAsScanfReadsThem", kFourPositions + "vt 0.5 0.5\nvn 0 0 1\nf 1/1/1/7 +2/+1/+1 3/1/1x\nf 1/ 2// 3/1/\n",
      // The second face names no normals, so the object keeps none; its first two corners carry no
      // texture coordinate and take copies of their positions.

@@ -59,6 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"BackslashIsText", "v 1 \\\n2", {"v 1 \\", "2"}}),
     Testing::CaseName{});
 
+// Lines of every length up to two and a half words of eight bytes, so that each kind of line end
+// stands at every place in a word; the text holds the control characters next to '\n' and '\r'.
+TEST(TextLineReader, LineEndsAtEveryPlaceInAWord) {
+  const char* const lineEnds[] = {"\n", "\r\n", "\r"};
+  const std::string filler = "\t\v\f\x0e\x0c x\x8a\x8d";
+  std::string text;
+  Lines expected;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (const char* lineEnd : lineEnds) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += filler[(i + length) % filler.size()];
+      text += line + lineEnd;
+      expected.push_back(line);
+    }
+  }
+  CTavrinTextLineReader fromBuffer(text);
+  EXPECT_EQ(AllLines(fromBuffer), expected);
+  for (std::size_t chunk : {std::size_t(5), std::size_t(8), std::size_t(13)}) {
+    std::istringstream stream(text);
+    CTavrinTextLineReader fromStream(stream, chunk);
+    EXPECT_EQ(AllLines(fromStream), expected) << "chunks of " << chunk;
+  }
+}
+
 TEST(TextLineReader, LongLinesAreReadWhole) {
   const std::string longLine(200000, 'x');
   const std::string text = "f" + longLine + "\r\nshort\r" + longLine;
