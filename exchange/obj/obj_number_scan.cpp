@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -105,12 +106,14 @@ bool MayContinueNumber(char c) {
   return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || c == 'x' || c == 'X';
 }
 
-// Decimals of at most seven digits and no exponent, as the OBJ writer prints them: the digits as an
-// integer (below 2^24) and the power of ten (at most 10^7) are both exact floats, so that one
-// division rounds the value correctly. Answers the end of the number, or null when it is not of
-// this kind or a character follows that the general path must look at.
+// Decimals of at most seven digits, with an exponent of at most three digits or none, as the OBJ
+// writer prints them: the digits as an integer (below 2^24) and a power of ten up to 10^10 are both
+// exact floats, so that one multiplication or division rounds the value correctly. Answers the end
+// of the number, or null when it is not of this kind or a character follows that the general path
+// must look at.
 const char* ScanShortDecimal(const char* p, const char* end, float& value) {
-  static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+  static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr int kLargestPower = static_cast<int>(std::size(kPowersOfTen)) - 1;
   // The digits before and after the point; wrapped around when there are too many, which the count
   // then refuses.
   std::uint32_t digits = 0;
@@ -127,8 +130,22 @@ const char* ScanShortDecimal(const char* p, const char* end, float& value) {
     decimals = readDigits();
     count += decimals;
   }
-  if (count == 0 || count > 7 || (p != end && MayContinueNumber(*p))) return nullptr;
-  value = static_cast<float>(digits) / kPowersOfTen[decimals];
+  if (count == 0 || count > 7) return nullptr;
+  std::ptrdiff_t exponent = -decimals;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negative = false;
+    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char* const exponentStart = q;
+    std::ptrdiff_t written = 0;
+    for (; q != end && q - exponentStart < 3 && IsDigit(*q); ++q) written = written * 10 + (*q - '0');
+    if (q == exponentStart) return nullptr;  // "1e", "1e+": how much scanf takes is for the general path
+    exponent += negative ? -written : written;
+    p = q;
+  }
+  if ((p != end && MayContinueNumber(*p)) || exponent < -kLargestPower || exponent > kLargestPower) return nullptr;
+  const float whole = static_cast<float>(digits);
+  value = exponent < 0 ? whole / kPowersOfTen[-exponent] : whole * kPowersOfTen[exponent];
   return p;
 }
 
@@ -211,31 +228,32 @@ bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude)
   return true;
 }
 
-}  // namespace
-
-bool ScanFloat(std::string_view text, std::size_t& pos, float& value) {
-  // Nearly every number of a file the OBJ writer wrote is a short decimal: read at once, where the
-  // general path would come to the same ScanShortDecimal after the same blanks and sign.
+// ScanFloat. Nearly every number of a file the OBJ writer wrote is a short decimal: read at once,
+// where the general path would come to the same ScanShortDecimal after the same blanks and sign.
+inline bool ScanFloatInline(std::string_view text, std::size_t& pos, float& value) {
   const char* p = text.data() + pos;
   const char* const end = text.data() + text.size();
   while (p != end && IsBlank(*p)) ++p;
-  if (p != end) {
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    float magnitude = 0.0f;
-    if (const char* numberEnd = p != end ? ScanShortDecimal(p, end, magnitude) : nullptr) {
-      value = negative ? -magnitude : magnitude;
-      pos = static_cast<std::size_t>(numberEnd - text.data());
-      return true;
-    }
+  if (p == end) return false;  // only blanks left
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  float magnitude = 0.0f;
+  if (const char* numberEnd = p != end ? ScanShortDecimal(p, end, magnitude) : nullptr) {
+    value = negative ? -magnitude : magnitude;
+    pos = static_cast<std::size_t>(numberEnd - text.data());
+    return true;
   }
   return ScanOtherFloat(text, pos, value);
 }
 
+}  // namespace
+
+bool ScanFloat(std::string_view text, std::size_t& pos, float& value) { return ScanFloatInline(text, pos, value); }
+
 int ScanFloats(std::string_view text, float* values, int maxCount) {
   std::size_t pos = 0;
   int count = 0;
-  while (count < maxCount && ScanFloat(text, pos, values[count])) ++count;
+  while (count < maxCount && ScanFloatInline(text, pos, values[count])) ++count;
   return count;
 }
 

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tavrin {
 
 // Behavior and limitations:
@@ -33,9 +37,19 @@ class CTavrinTextLineReader {
   bool Failed() const { return failed_; }
 
  private:
-  // The first '\n' or '\r' in [p, end), or end. Eight bytes at a time: a line is a few dozen bytes,
-  // too short for a library search's call to pay, twice over for the two characters.
+  // The first '\n' or '\r' in [p, end), or end. Sixteen or eight bytes at a time: a line is a few
+  // dozen bytes, too short for a library search's call to pay, twice over for the two characters.
   static const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the instructions (every x86-64 one).
+    const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned found = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+      if (found != 0) return p + std::countr_zero(found);
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
       for (; end - p >= 8; p += 8) {

@@ -109,8 +109,8 @@ TEST(FloatScanSweep, DecimalNumbersOfEveryShapeMatchSscanf) {
     }
   };
   char number[80];
-  for (int i = 0; i < 60000; ++i) {
-    switch (i % 6) {
+  for (int i = 0; i < 70000; ++i) {
+    switch (i % 7) {
       case 0:  // as the OBJ writer prints them
         std::snprintf(number, sizeof number, "%g", std::uniform_real_distribution<double>(-5e3, 5e3)(random));
         break;
@@ -131,6 +131,10 @@ TEST(FloatScanSweep, DecimalNumbersOfEveryShapeMatchSscanf) {
         std::snprintf(number, sizeof number, "%.9g",
                       (random() % 2 ? 1.1754943508222875e-38 : 3.4028235677973366e38) *
                           std::uniform_real_distribution<double>(0.999999, 1.000001)(random));
+        break;
+      case 5:  // as the OBJ writer prints values far from 1, with a decimal point and an exponent
+        std::snprintf(number, sizeof number, "%g",
+                      (random() % 2 ? 1.0 : -1.0) * std::pow(10.0, std::uniform_real_distribution<double>(-14.0, 14.0)(random)));
         break;
       default:  // zeros and leading zeros
         std::snprintf(number, sizeof number, "%s0%s%.*d", random() % 2 ? "" : "000", random() % 2 ? "." : "",

@@ -59,14 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"BackslashIsText", "v 1 \\\n2", {"v 1 \\", "2"}}),
     Testing::CaseName{});
 
-// Lines of every length up to two and a half words of eight bytes, so that each kind of line end
-// stands at every place in a word; the text holds the control characters next to '\n' and '\r'.
+// Lines of every length up to two and a half words of sixteen bytes, so that each kind of line end
+// stands at every place in a word of eight or sixteen bytes; the text holds the control characters
+// next to '\n' and '\r'.
 TEST(TextLineReader, LineEndsAtEveryPlaceInAWord) {
   const char* const lineEnds[] = {"\n", "\r\n", "\r"};
   const std::string filler = "\t\v\f\x0e\x0c x\x8a\x8d";
   std::string text;
   Lines expected;
-  for (std::size_t length = 0; length <= 20; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     for (const char* lineEnd : lineEnds) {
       std::string line;
       for (std::size_t i = 0; i < length; ++i) line += filler[(i + length) % filler.size()];
