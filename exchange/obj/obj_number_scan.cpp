@@ -106,17 +106,18 @@ bool MayContinueNumber(char c) {
   return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || c == 'x' || c == 'X';
 }
 
-// Decimals of at most seven digits, with an exponent of at most three digits or none, as the OBJ
-// writer prints them: the digits as an integer (below 2^24) and a power of ten up to 10^10 are both
-// exact floats, so that one multiplication or division rounds the value correctly. Answers the end
-// of the number, or null when it is not of this kind or a character follows that the general path
-// must look at.
+// Decimals whose digits, leading zeros aside, make an integer up to 2^24, with an exponent of at most
+// three digits or none, as the OBJ writer prints them: that integer and a power of ten up to 10^10
+// are both exact floats, so that one multiplication or division rounds the value correctly. Answers
+// the end of the number, or null when it is not of this kind or a character follows that the
+// general path must look at.
 const char* ScanShortDecimal(const char* p, const char* end, float& value) {
   static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   constexpr int kLargestPower = static_cast<int>(std::size(kPowersOfTen)) - 1;
-  // The digits before and after the point; wrapped around when there are too many, which the count
-  // then refuses.
-  std::uint32_t digits = 0;
+  constexpr std::uint64_t kLargestExactDigits = std::uint64_t{1} << 24;
+  // The digits before and after the point; wrapped around when there are more than 19, which the
+  // count then refuses.
+  std::uint64_t digits = 0;
   const auto readDigits = [&p, end, &digits] {
     const char* const start = p;
     for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
@@ -130,7 +131,7 @@ const char* ScanShortDecimal(const char* p, const char* end, float& value) {
     decimals = readDigits();
     count += decimals;
   }
-  if (count == 0 || count > 7) return nullptr;
+  if (count == 0 || count > 19 || digits > kLargestExactDigits) return nullptr;
   std::ptrdiff_t exponent = -decimals;
   if (p != end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;

@@ -62,6 +62,9 @@ TEST_P(FloatScan, AcceptsWhatScanfAccepts) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, FloatScan,
     ::testing::Values("1.5", "  -2e3", "+.5", "0.", "-0", "00012", "1E2", "1.5.3", "1e5.5", "1,5", "1.5abc",
+                      // where one exact multiplication or division ends: digits up to 2^24, powers of ten up to 10^10
+                      "-0.0249922", "9.99688e-05", "16777216", "16777217", "1.6777217e-3", "0.0000000001",
+                      "0.00000000001", "1e10", "1e11", "1234567e-10", "1234567e-011", "1e0001", "00000000000000000001.5",
                       // an exponent without digits is taken but not converted
                       "1e", "1e+", "1e+x", "1e-", "2.5E-", ".", "-", "+", "--1", "+-1", "e5", ".e1", "-.e1",
                       // words
