@@ -150,11 +150,12 @@ const char* ScanShortDecimal(const char* p, const char* end, float& value) {
   return p;
 }
 
-// Any other plain decimal (digits with an optional point and exponent; the short ones ScanFloat has
-// read already), converted in one pass. Answers false, with nothing moved, whenever the general path below must decide: the text
-// does not start with a digit or a point, a character follows that scanf might still take ('.', an
-// exponent letter or sign, the 'x' of "0x"), or the value is one that strtod reports as out of range
-// (an infinity, a subnormal, the smallest normal, a zero from digits that are not all zero).
+// Any other plain decimal (digits with an optional point and exponent; ScanFloat has read the short
+// ones already), converted in one pass. Answers false, with nothing moved, whenever the general path
+// below must decide: the text does not start with a digit or a point, a character follows that scanf
+// might still take ('.', an exponent letter or sign, the 'x' of "0x"), or the value is one that
+// strtod reports as out of range (an infinity, a subnormal, the smallest normal, a zero from digits
+// that are not all zero).
 bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude) {
   const char* const begin = text.data() + pos;
   const char* const end = text.data() + text.size();
@@ -229,8 +230,9 @@ bool ScanPlainDecimal(std::string_view text, std::size_t& pos, float& magnitude)
   return true;
 }
 
-// ScanFloat. Nearly every number of a file the OBJ writer wrote is a short decimal: read at once,
-// where the general path would come to the same ScanShortDecimal after the same blanks and sign.
+// ScanFloat, inline for ScanFloats. Nearly every number of a file the OBJ writer wrote is a short
+// decimal: read at once, where the general path would come to the same answer after the same blanks
+// and sign.
 inline bool ScanFloatInline(std::string_view text, std::size_t& pos, float& value) {
   const char* p = text.data() + pos;
   const char* const end = text.data() + text.size();
