@@ -66,24 +66,52 @@ void AppendFinite(std::string& out, double value, bool& finite) {
   AppendNumber(out, value);
 }
 
-// Appends the line "<keyword>x y z" ("<keyword>x y" for two values), put together first so that it
-// costs one append.
-void AppendPoint(std::string& out, std::string_view keyword, const double* values, int count, bool& finite) {
-  char line[8 + 3 * (ObjFormat::kMaxNumberLength + 1)];
-  char* end = std::copy(keyword.begin(), keyword.end(), line);
+// The most characters of a point line: a keyword of up to seven, three numbers, spaces and the line end.
+constexpr std::size_t kPointLineRoom = 8 + 3 * (ObjFormat::kMaxNumberLength + 1);
+
+// Writes the line "<keyword>x y z" ("<keyword>x y" for two values) at `out` and answers its end;
+// `out` has room for kPointLineRoom characters.
+char* FormatPoint(char* out, std::string_view keyword, const double* values, int count, bool& finite) {
+  out = std::copy(keyword.begin(), keyword.end(), out);
   for (int k = 0; k < count; ++k) {
     finite &= std::isfinite(values[k]);
-    if (k > 0) *end++ = ' ';
-    end = ObjFormat::FormatNumber(end, values[k]);
+    if (k > 0) *out++ = ' ';
+    out = ObjFormat::FormatNumber(out, values[k]);
   }
-  *end++ = '\n';
-  out.append(line, end);
+  *out++ = '\n';
+  return out;
 }
 
+// Appends the line "<keyword>x y z", put together first so that it costs one append.
 void AppendPoint(std::string& out, std::string_view keyword, double x, double y, double z, bool& finite) {
   const double values[3] = {x, y, z};
-  AppendPoint(out, keyword, values, 3, finite);
+  char line[kPointLineRoom];
+  out.append(line, FormatPoint(line, keyword, values, 3, finite));
 }
+
+// The last line written for a normal or texture coordinate and the stored values it came from.
+// Neighbouring vertices mostly share these (the corners of one flat face or of a repeated texture
+// tile), and a value equal to the one before repeats its line instead of being transformed and
+// formatted again. Values are compared by their bits: 0 and -0 are written differently. One serves
+// one object: the next object's matrix maps the same values elsewhere.
+class RepeatedLine {
+ public:
+  bool Repeats(const double* values, int count) const {
+    return length_ != 0 && std::memcmp(values_, values, sizeof(double) * static_cast<std::size_t>(count)) == 0;
+  }
+  // Notes `values` and answers room for their line, which the caller writes and hands to SetEnd.
+  char* Start(const double* values, int count) {
+    std::memcpy(values_, values, sizeof(double) * static_cast<std::size_t>(count));
+    return text_;
+  }
+  void SetEnd(const char* end) { length_ = static_cast<std::size_t>(end - text_); }
+  void AppendTo(std::string& out) const { out.append(text_, length_); }
+
+ private:
+  double values_[3] = {};
+  char text_[kPointLineRoom];
+  std::size_t length_ = 0;
+};
 
 void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
   out += keyword;
@@ -302,16 +330,23 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
       if (normalMatrix.GetXform().Determinant() < 0.0) normalMatrix = normalMatrix * CTavrinMatrix::Scaling(-1, -1, -1);
     }
     std::string& out = objFile_.Buffer();
+    RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
-      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
-      if (identity) {
-        AppendPoint(out, "vn ", stored.X(), stored.Y(), stored.Z(), finite_);
-      } else {
-        CTavrin3DVertex normal(stored);
-        normal.Transform(normalMatrix);
-        normal.Normalize();
-        AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
+      const Platform::Vector3d& point = table->GetVertex(static_cast<unsigned>(x)).Point();
+      const double stored[3] = {point.x, point.y, point.z};
+      if (!line.Repeats(stored, 3)) {
+        char* text = line.Start(stored, 3);
+        if (identity) {
+          line.SetEnd(FormatPoint(text, "vn ", stored, 3, finite_));
+        } else {
+          CTavrin3DVertex normal(point);
+          normal.Transform(normalMatrix);
+          normal.Normalize();
+          const double values[3] = {normal.X(), normal.Y(), normal.Z()};
+          line.SetEnd(FormatPoint(text, "vn ", values, 3, finite_));
+        }
       }
+      line.AppendTo(out);
       objFile_.FlushIfFull();
     }
   }
@@ -323,16 +358,16 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
     const unsigned size = table ? table->GetSize() : 0;
     if (size == 0) continue;
     std::string& out = objFile_.Buffer();
+    RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
-      double u = 0.0;
-      double v = 0.0;
+      double values[2] = {0.0, 0.0};
       if (x >= 0 && static_cast<unsigned>(x) < size) {
         const CTavrinTextureCoordinate& coordinate = table->GetTextureCoordinate(static_cast<unsigned>(x));
-        u = coordinate.u;
-        v = coordinate.v;
+        values[0] = coordinate.u;
+        values[1] = coordinate.v;
       }
-      const double values[2] = {u, v};
-      AppendPoint(out, "vt ", values, 2, finite_);
+      if (!line.Repeats(values, 2)) line.SetEnd(FormatPoint(line.Start(values, 2), "vt ", values, 2, finite_));
+      line.AppendTo(out);
       objFile_.FlushIfFull();
     }
   }
