@@ -29,8 +29,6 @@ namespace Tavrin {
 
 namespace {
 
-using ObjFormat::AppendNumber;
-
 constexpr const char* kHeaderLine = "# Written by Tavrin, https://www.tavrin3d.com/ \n";
 constexpr const char* kObjOpenError = "couldn't open The Supplied .obj File for writing";
 constexpr const char* kMtlOpenError = "couldn't open The .mtl File for writing";
@@ -59,18 +57,13 @@ CTavrinString NormaliseMaterialName(const CTavrinString& name) {
   return CTavrinString(std::move(text));
 }
 
-// Appends `value` and clears `finite` when it is an infinity or a NaN, which no reader takes back as
-// a coordinate.
-void AppendFinite(std::string& out, double value, bool& finite) {
-  finite &= std::isfinite(value);
-  AppendNumber(out, value);
-}
+// The most characters of a point line: a keyword of up to seven, up to four numbers, spaces and the
+// line end.
+constexpr std::size_t kPointLineRoom = 8 + 4 * (ObjFormat::kMaxNumberLength + 1);
 
-// The most characters of a point line: a keyword of up to seven, three numbers, spaces and the line end.
-constexpr std::size_t kPointLineRoom = 8 + 3 * (ObjFormat::kMaxNumberLength + 1);
-
-// Writes the line "<keyword>x y z" ("<keyword>x y" for two values) at `out` and answers its end;
-// `out` has room for kPointLineRoom characters.
+// Writes the line "<keyword>x y z" (as many numbers as `count`) at `out` and answers its end; `out`
+// has room for kPointLineRoom characters. Clears `finite` when a value is an infinity or a NaN,
+// which no reader takes back as a coordinate.
 char* FormatPoint(char* out, std::string_view keyword, const double* values, int count, bool& finite) {
   out = std::copy(keyword.begin(), keyword.end(), out);
   for (int k = 0; k < count; ++k) {
@@ -82,12 +75,6 @@ char* FormatPoint(char* out, std::string_view keyword, const double* values, int
   return out;
 }
 
-// Appends the line "<keyword>x y z", put together first so that it costs one append.
-void AppendPoint(std::string& out, std::string_view keyword, double x, double y, double z, bool& finite) {
-  const double values[3] = {x, y, z};
-  char line[kPointLineRoom];
-  out.append(line, FormatPoint(line, keyword, values, 3, finite));
-}
 
 // The last line written for a normal or texture coordinate and the stored values it came from.
 // Neighbouring vertices mostly share these (the corners of one flat face or of a repeated texture
@@ -105,7 +92,7 @@ class RepeatedLine {
     return text_;
   }
   void SetEnd(const char* end) { length_ = static_cast<std::size_t>(end - text_); }
-  void AppendTo(std::string& out) const { out.append(text_, length_); }
+  void AppendTo(ObjFormat::TextFileOutput& out) const { out.Append(std::string_view(text_, length_)); }
 
  private:
   double values_[3] = {};
@@ -113,16 +100,14 @@ class RepeatedLine {
   std::size_t length_ = 0;
 };
 
-void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
-  out += keyword;
-  AppendFinite(out, color.r, finite);
-  out += ' ';
-  AppendFinite(out, color.g, finite);
-  out += ' ';
-  AppendFinite(out, color.b, finite);
-  out += ' ';
-  AppendFinite(out, color.a, finite);
-  out += '\n';
+void WriteValues(ObjFormat::TextFileOutput& out, std::string_view keyword, const double* values, int count,
+                 bool& finite) {
+  out.EndAt(FormatPoint(out.Room(kPointLineRoom), keyword, values, count, finite));
+}
+
+void WriteColor(ObjFormat::TextFileOutput& out, std::string_view keyword, const CTavrinColor& color, bool& finite) {
+  const double values[4] = {color.r, color.g, color.b, color.a};
+  WriteValues(out, keyword, values, 4, finite);
 }
 
 // Opens an existing file for writing after emptying it, following links only where the rule for
@@ -213,11 +198,10 @@ bool CTavrinObjWriter::WriteObjFiles(CTavrinString path) {
     objFile_.Discard();
     return Fail(mtlPath, mtlFile_.Error());
   }
-  std::string& out = objFile_.Buffer();
-  out += kHeaderLine;
-  out += "mtllib ";
-  out += mtlName.ToUtf8();
-  out += '\n';
+  objFile_.Append(kHeaderLine);
+  objFile_.Append("mtllib ");
+  objFile_.Append(mtlName.ToUtf8());
+  objFile_.Append('\n');
   return true;
 }
 
@@ -271,24 +255,22 @@ void CTavrinObjWriter::WriteMtlFile(const CTavrinObjectTables& tables) {
       converted.reset(material->GetBasicMaterial()->ToGeneralMaterial());
       general = converted.get();
     }
-    std::string& out = mtlFile_.Buffer();
-    out += "\nnewmtl ";
-    out += GetMaterialName(material).ToUtf8();
-    out += '\n';
+    mtlFile_.Append("\nnewmtl ");
+    mtlFile_.Append(GetMaterialName(material).ToUtf8());
+    mtlFile_.Append('\n');
     if (general) {
-      AppendColor(out, "Kd ", general->GetDiffuseColor(), finite_);
-      AppendColor(out, "Ka ", general->GetAmbientColor(), finite_);
-      AppendColor(out, "Ks ", general->GetSpecularColor(), finite_);
-      out += "d ";
-      AppendFinite(out, general->GetAlpha(), finite_);
-      out += '\n';
+      WriteColor(mtlFile_, "Kd ", general->GetDiffuseColor(), finite_);
+      WriteColor(mtlFile_, "Ka ", general->GetAmbientColor(), finite_);
+      WriteColor(mtlFile_, "Ks ", general->GetSpecularColor(), finite_);
+      const double alpha = general->GetAlpha();
+      WriteValues(mtlFile_, "d ", &alpha, 1, finite_);
       const CTavrinTexture& texture = general->GetDiffuseTexture();
       if (!texture.GetFileName().IsEmpty()) {
         std::string texturePath = texture.ResolveFilePath().ToUtf8();
         std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
-        out += "map_Kd ";
-        out += texturePath;
-        out += '\n';
+        mtlFile_.Append("map_Kd ");
+        mtlFile_.Append(texturePath);
+        mtlFile_.Append('\n');
       }
     }
     mtlFile_.Flush();
@@ -301,17 +283,17 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
     if (!table || table->GetSize() == 0) continue;
     const CTavrinMatrix& world = tables.objectMatrices[i];
     const bool identity = world.IsIdentity();
-    std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
       const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
       if (identity) {
-        AppendPoint(out, "v ", stored.X(), stored.Y(), stored.Z(), finite_);
+        const double values[3] = {stored.X(), stored.Y(), stored.Z()};
+        WriteValues(objFile_, "v ", values, 3, finite_);
       } else {
         CTavrin3DVertex vertex(stored);
         vertex.Transform(world);
-        AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+        const double values[3] = {vertex.X(), vertex.Y(), vertex.Z()};
+        WriteValues(objFile_, "v ", values, 3, finite_);
       }
-      objFile_.FlushIfFull();
     }
   }
 }
@@ -329,7 +311,6 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
       // winding the mirror turns as well.
       if (normalMatrix.GetXform().Determinant() < 0.0) normalMatrix = normalMatrix * CTavrinMatrix::Scaling(-1, -1, -1);
     }
-    std::string& out = objFile_.Buffer();
     RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
       const Platform::Vector3d& point = table->GetVertex(static_cast<unsigned>(x)).Point();
@@ -346,8 +327,7 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
           line.SetEnd(FormatPoint(text, "vn ", values, 3, finite_));
         }
       }
-      line.AppendTo(out);
-      objFile_.FlushIfFull();
+      line.AppendTo(objFile_);
     }
   }
 }
@@ -357,7 +337,6 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
     const CTavrinTextureCoordinatesTable* table = tables.textureCoordinatesTables[i];
     const unsigned size = table ? table->GetSize() : 0;
     if (size == 0) continue;
-    std::string& out = objFile_.Buffer();
     RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
       double values[2] = {0.0, 0.0};
@@ -367,8 +346,7 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
         values[1] = coordinate.v;
       }
       if (!line.Repeats(values, 2)) line.SetEnd(FormatPoint(line.Start(values, 2), "vt ", values, 2, finite_));
-      line.AppendTo(out);
-      objFile_.FlushIfFull();
+      line.AppendTo(objFile_);
     }
   }
 }
@@ -384,15 +362,14 @@ void CTavrinObjWriter::WriteGroupsAndFaces(const CTavrinObjectTables& tables) {
     // Faces without written positions would refer to another object's vertices.
     if (vertexCounts[i] > 0) {
       const std::string name = GetMaterialName(tables.materials[tables.objectMaterialIndices[i]]).ToUtf8();
-      std::string& out = objFile_.Buffer();
       if (writeGroups_) {
-        out += "\ng ";
-        out += name;
-        out += '\n';
+        objFile_.Append("\ng ");
+        objFile_.Append(name);
+        objFile_.Append('\n');
       }
-      out += "\nusemtl ";
-      out += name;
-      out += '\n';
+      objFile_.Append("\nusemtl ");
+      objFile_.Append(name);
+      objFile_.Append('\n');
       context.vertices = tables.verticesTables[i];
       context.normals = tables.normalsTables[i];
       const std::vector<int>& used = tables.usedVertexIndices[i];
@@ -421,24 +398,24 @@ void CTavrinObjWriter::WriteFace(const FaceContext& context, const CTavrinPolygo
   // The table's appended triangle (q0, q3, q2) holds the other half of a split quadrilateral.
   if (context.quadsSplit && count == 4) count = 3;
   const int* corners = polygon.indices.Data();
-  std::string& out = objFile_.Buffer();
-  // The line is put together here and appended in pieces of at most this size.
+  // The line is written straight into the output, room for this many corners at a time.
   constexpr std::size_t kCornerRoom = 3 * 20 + 3;
-  char line[16 * kCornerRoom];
-  char* end = line;
+  constexpr int kCornersAtOnce = 16;
+  constexpr std::size_t kLineRoom = kCornersAtOnce * kCornerRoom + 3;
+  static_assert(kLineRoom <= ObjFormat::TextFileOutput::kMostRoom);
+  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
+  char* end = objFile_.Room(kLineRoom);
   *end++ = 'f';
   *end++ = ' ';
-  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
   for (int k = 0; k < count; ++k) {
-    if (end + kCornerRoom > line + sizeof line) {
-      out.append(line, end);
-      end = line;
+    if (k != 0 && k % kCornersAtOnce == 0) {
+      objFile_.EndAt(end);
+      end = objFile_.Room(kLineRoom);
     }
     end = WriteFaceCorner(context, corners[forwards ? k : count - 1 - k], end);
   }
   *end++ = '\n';
-  out.append(line, end);
-  objFile_.FlushIfFull();
+  objFile_.EndAt(end);
 }
 
 char* CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, char* out) {
