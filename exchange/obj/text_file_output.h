@@ -83,7 +83,10 @@ class TextFileOutput {
   static bool CommitBoth(TextFileOutput& first, TextFileOutput& second);
 
  private:
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  // 1.25 MiB. The size matters beyond the number of writes: a freed block this large raises the
+  // size from which the allocator maps blocks of their own, and with a 1 MiB buffer the later
+  // blocks in between stayed on the heap and raised the conversion's peak by about 2 MB.
+  static constexpr std::size_t kBufferSize = (std::size_t{1} << 20) + (std::size_t{1} << 18);
   static_assert(kMostRoom <= kBufferSize);
 
   // Appends text that does not fit in the buffer's free room.
