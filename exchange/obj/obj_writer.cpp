@@ -289,9 +289,8 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
         const double values[3] = {stored.X(), stored.Y(), stored.Z()};
         WriteValues(objFile_, "v ", values, 3, finite_);
       } else {
-        CTavrin3DVertex vertex(stored);
-        vertex.Transform(world);
-        const double values[3] = {vertex.X(), vertex.Y(), vertex.Z()};
+        const Platform::Vector3d point = CTavrin3DVertex::MapPoint(world.GetXform(), stored.Point());
+        const double values[3] = {point.x, point.y, point.z};
         WriteValues(objFile_, "v ", values, 3, finite_);
       }
     }
