@@ -75,7 +75,6 @@ char* FormatPoint(char* out, std::string_view keyword, const double* values, int
   return out;
 }
 
-
 // The last line written for a normal or texture coordinate and the stored values it came from.
 // Neighbouring vertices mostly share these (the corners of one flat face or of a repeated texture
 // tile), and a value equal to the one before repeats its line instead of being transformed and
@@ -312,7 +311,7 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
     }
     RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
-      const Platform::Vector3d& point = table->GetVertex(static_cast<unsigned>(x)).Point();
+      const Platform::Vector3d point = table->GetVertex(static_cast<unsigned>(x)).Point();
       const double stored[3] = {point.x, point.y, point.z};
       if (!line.Repeats(stored, 3)) {
         char* text = line.Start(stored, 3);
