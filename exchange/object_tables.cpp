@@ -9,6 +9,7 @@
 #include "model/geometry/vectors_table.h"
 #include "model/materials/material.h"
 #include "model/scene/object_3d.h"
+#include "platform/huge_pages.h"
 
 namespace Tavrin {
 
@@ -38,6 +39,7 @@ int CTavrinObjectTables::AddObject(CTavrin3DObject* object, const CTavrinMatrix&
     CollectUsedVertexIndices(polygons, used);
   }
 
+  Platform::GrowOnHugePages(objectMatrices);
   objectMatrices.push_back(world);
   geometries.push_back(geometry);
   textureCoordinatesTables.push_back(textureCoordinates);

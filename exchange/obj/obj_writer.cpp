@@ -29,8 +29,6 @@ namespace Tavrin {
 
 namespace {
 
-using ObjFormat::AppendNumber;
-
 constexpr const char* kHeaderLine = "# Written by Tavrin, https://www.tavrin3d.com/ \n";
 constexpr const char* kObjOpenError = "couldn't open The Supplied .obj File for writing";
 constexpr const char* kMtlOpenError = "couldn't open The .mtl File for writing";
@@ -59,42 +57,56 @@ CTavrinString NormaliseMaterialName(const CTavrinString& name) {
   return CTavrinString(std::move(text));
 }
 
-// Appends `value` and clears `finite` when it is an infinity or a NaN, which no reader takes back as
-// a coordinate.
-void AppendFinite(std::string& out, double value, bool& finite) {
-  finite &= std::isfinite(value);
-  AppendNumber(out, value);
-}
+// The most characters of a point line: a keyword of up to seven, up to four numbers, spaces and the
+// line end.
+constexpr std::size_t kPointLineRoom = 8 + 4 * (ObjFormat::kMaxNumberLength + 1);
 
-// Appends the line "<keyword>x y z" ("<keyword>x y" for two values), put together first so that it
-// costs one append.
-void AppendPoint(std::string& out, std::string_view keyword, const double* values, int count, bool& finite) {
-  char line[8 + 3 * (ObjFormat::kMaxNumberLength + 1)];
-  char* end = std::copy(keyword.begin(), keyword.end(), line);
+// Writes the line "<keyword>x y z" (as many numbers as `count`) at `out` and answers its end; `out`
+// has room for kPointLineRoom characters. Clears `finite` when a value is an infinity or a NaN,
+// which no reader takes back as a coordinate.
+char* FormatPoint(char* out, std::string_view keyword, const double* values, int count, bool& finite) {
+  out = std::copy(keyword.begin(), keyword.end(), out);
   for (int k = 0; k < count; ++k) {
     finite &= std::isfinite(values[k]);
-    if (k > 0) *end++ = ' ';
-    end = ObjFormat::FormatNumber(end, values[k]);
+    if (k > 0) *out++ = ' ';
+    out = ObjFormat::FormatNumber(out, values[k]);
   }
-  *end++ = '\n';
-  out.append(line, end);
+  *out++ = '\n';
+  return out;
 }
 
-void AppendPoint(std::string& out, std::string_view keyword, double x, double y, double z, bool& finite) {
-  const double values[3] = {x, y, z};
-  AppendPoint(out, keyword, values, 3, finite);
+// The last line written for a normal or texture coordinate and the stored values it came from.
+// Neighbouring vertices mostly share these (the corners of one flat face or of a repeated texture
+// tile), and a value equal to the one before repeats its line instead of being transformed and
+// formatted again. Values are compared by their bits: 0 and -0 are written differently. One serves
+// one object: the next object's matrix maps the same values elsewhere.
+class RepeatedLine {
+ public:
+  bool Repeats(const double* values, int count) const {
+    return length_ != 0 && std::memcmp(values_, values, sizeof(double) * static_cast<std::size_t>(count)) == 0;
+  }
+  // Notes `values` and answers room for their line, which the caller writes and hands to SetEnd.
+  char* Start(const double* values, int count) {
+    std::memcpy(values_, values, sizeof(double) * static_cast<std::size_t>(count));
+    return text_;
+  }
+  void SetEnd(const char* end) { length_ = static_cast<std::size_t>(end - text_); }
+  void AppendTo(ObjFormat::TextFileOutput& out) const { out.Append(std::string_view(text_, length_)); }
+
+ private:
+  double values_[3] = {};
+  char text_[kPointLineRoom];
+  std::size_t length_ = 0;
+};
+
+void WriteValues(ObjFormat::TextFileOutput& out, std::string_view keyword, const double* values, int count,
+                 bool& finite) {
+  out.EndAt(FormatPoint(out.Room(kPointLineRoom), keyword, values, count, finite));
 }
 
-void AppendColor(std::string& out, const char* keyword, const CTavrinColor& color, bool& finite) {
-  out += keyword;
-  AppendFinite(out, color.r, finite);
-  out += ' ';
-  AppendFinite(out, color.g, finite);
-  out += ' ';
-  AppendFinite(out, color.b, finite);
-  out += ' ';
-  AppendFinite(out, color.a, finite);
-  out += '\n';
+void WriteColor(ObjFormat::TextFileOutput& out, std::string_view keyword, const CTavrinColor& color, bool& finite) {
+  const double values[4] = {color.r, color.g, color.b, color.a};
+  WriteValues(out, keyword, values, 4, finite);
 }
 
 // Opens an existing file for writing after emptying it, following links only where the rule for
@@ -185,11 +197,10 @@ bool CTavrinObjWriter::WriteObjFiles(CTavrinString path) {
     objFile_.Discard();
     return Fail(mtlPath, mtlFile_.Error());
   }
-  std::string& out = objFile_.Buffer();
-  out += kHeaderLine;
-  out += "mtllib ";
-  out += mtlName.ToUtf8();
-  out += '\n';
+  objFile_.Append(kHeaderLine);
+  objFile_.Append("mtllib ");
+  objFile_.Append(mtlName.ToUtf8());
+  objFile_.Append('\n');
   return true;
 }
 
@@ -243,24 +254,22 @@ void CTavrinObjWriter::WriteMtlFile(const CTavrinObjectTables& tables) {
       converted.reset(material->GetBasicMaterial()->ToGeneralMaterial());
       general = converted.get();
     }
-    std::string& out = mtlFile_.Buffer();
-    out += "\nnewmtl ";
-    out += GetMaterialName(material).ToUtf8();
-    out += '\n';
+    mtlFile_.Append("\nnewmtl ");
+    mtlFile_.Append(GetMaterialName(material).ToUtf8());
+    mtlFile_.Append('\n');
     if (general) {
-      AppendColor(out, "Kd ", general->GetDiffuseColor(), finite_);
-      AppendColor(out, "Ka ", general->GetAmbientColor(), finite_);
-      AppendColor(out, "Ks ", general->GetSpecularColor(), finite_);
-      out += "d ";
-      AppendFinite(out, general->GetAlpha(), finite_);
-      out += '\n';
+      WriteColor(mtlFile_, "Kd ", general->GetDiffuseColor(), finite_);
+      WriteColor(mtlFile_, "Ka ", general->GetAmbientColor(), finite_);
+      WriteColor(mtlFile_, "Ks ", general->GetSpecularColor(), finite_);
+      const double alpha = general->GetAlpha();
+      WriteValues(mtlFile_, "d ", &alpha, 1, finite_);
       const CTavrinTexture& texture = general->GetDiffuseTexture();
       if (!texture.GetFileName().IsEmpty()) {
         std::string texturePath = texture.ResolveFilePath().ToUtf8();
         std::replace(texturePath.begin(), texturePath.end(), '\\', '/');
-        out += "map_Kd ";
-        out += texturePath;
-        out += '\n';
+        mtlFile_.Append("map_Kd ");
+        mtlFile_.Append(texturePath);
+        mtlFile_.Append('\n');
       }
     }
     mtlFile_.Flush();
@@ -273,17 +282,16 @@ void CTavrinObjWriter::WriteVertices(const CTavrinObjectTables& tables) {
     if (!table || table->GetSize() == 0) continue;
     const CTavrinMatrix& world = tables.objectMatrices[i];
     const bool identity = world.IsIdentity();
-    std::string& out = objFile_.Buffer();
     for (int x : tables.usedVertexIndices[i]) {
       const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
       if (identity) {
-        AppendPoint(out, "v ", stored.X(), stored.Y(), stored.Z(), finite_);
+        const double values[3] = {stored.X(), stored.Y(), stored.Z()};
+        WriteValues(objFile_, "v ", values, 3, finite_);
       } else {
-        CTavrin3DVertex vertex(stored);
-        vertex.Transform(world);
-        AppendPoint(out, "v ", vertex.X(), vertex.Y(), vertex.Z(), finite_);
+        const Platform::Vector3d point = CTavrin3DVertex::MapPoint(world.GetXform(), stored.Point());
+        const double values[3] = {point.x, point.y, point.z};
+        WriteValues(objFile_, "v ", values, 3, finite_);
       }
-      objFile_.FlushIfFull();
     }
   }
 }
@@ -301,18 +309,23 @@ void CTavrinObjWriter::WriteNormals(const CTavrinObjectTables& tables) {
       // winding the mirror turns as well.
       if (normalMatrix.GetXform().Determinant() < 0.0) normalMatrix = normalMatrix * CTavrinMatrix::Scaling(-1, -1, -1);
     }
-    std::string& out = objFile_.Buffer();
+    RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
-      const CTavrin3DVertex& stored = table->GetVertex(static_cast<unsigned>(x));
-      if (identity) {
-        AppendPoint(out, "vn ", stored.X(), stored.Y(), stored.Z(), finite_);
-      } else {
-        CTavrin3DVertex normal(stored);
-        normal.Transform(normalMatrix);
-        normal.Normalize();
-        AppendPoint(out, "vn ", normal.X(), normal.Y(), normal.Z(), finite_);
+      const Platform::Vector3d point = table->GetVertex(static_cast<unsigned>(x)).Point();
+      const double stored[3] = {point.x, point.y, point.z};
+      if (!line.Repeats(stored, 3)) {
+        char* text = line.Start(stored, 3);
+        if (identity) {
+          line.SetEnd(FormatPoint(text, "vn ", stored, 3, finite_));
+        } else {
+          CTavrin3DVertex normal(point);
+          normal.Transform(normalMatrix);
+          normal.Normalize();
+          const double values[3] = {normal.X(), normal.Y(), normal.Z()};
+          line.SetEnd(FormatPoint(text, "vn ", values, 3, finite_));
+        }
       }
-      objFile_.FlushIfFull();
+      line.AppendTo(objFile_);
     }
   }
 }
@@ -322,18 +335,16 @@ void CTavrinObjWriter::WriteTextureCoordinates(const CTavrinObjectTables& tables
     const CTavrinTextureCoordinatesTable* table = tables.textureCoordinatesTables[i];
     const unsigned size = table ? table->GetSize() : 0;
     if (size == 0) continue;
-    std::string& out = objFile_.Buffer();
+    RepeatedLine line;
     for (int x : tables.usedVertexIndices[i]) {
-      double u = 0.0;
-      double v = 0.0;
+      double values[2] = {0.0, 0.0};
       if (x >= 0 && static_cast<unsigned>(x) < size) {
         const CTavrinTextureCoordinate& coordinate = table->GetTextureCoordinate(static_cast<unsigned>(x));
-        u = coordinate.u;
-        v = coordinate.v;
+        values[0] = coordinate.u;
+        values[1] = coordinate.v;
       }
-      const double values[2] = {u, v};
-      AppendPoint(out, "vt ", values, 2, finite_);
-      objFile_.FlushIfFull();
+      if (!line.Repeats(values, 2)) line.SetEnd(FormatPoint(line.Start(values, 2), "vt ", values, 2, finite_));
+      line.AppendTo(objFile_);
     }
   }
 }
@@ -349,15 +360,14 @@ void CTavrinObjWriter::WriteGroupsAndFaces(const CTavrinObjectTables& tables) {
     // Faces without written positions would refer to another object's vertices.
     if (vertexCounts[i] > 0) {
       const std::string name = GetMaterialName(tables.materials[tables.objectMaterialIndices[i]]).ToUtf8();
-      std::string& out = objFile_.Buffer();
       if (writeGroups_) {
-        out += "\ng ";
-        out += name;
-        out += '\n';
+        objFile_.Append("\ng ");
+        objFile_.Append(name);
+        objFile_.Append('\n');
       }
-      out += "\nusemtl ";
-      out += name;
-      out += '\n';
+      objFile_.Append("\nusemtl ");
+      objFile_.Append(name);
+      objFile_.Append('\n');
       context.vertices = tables.verticesTables[i];
       context.normals = tables.normalsTables[i];
       const std::vector<int>& used = tables.usedVertexIndices[i];
@@ -386,24 +396,24 @@ void CTavrinObjWriter::WriteFace(const FaceContext& context, const CTavrinPolygo
   // The table's appended triangle (q0, q3, q2) holds the other half of a split quadrilateral.
   if (context.quadsSplit && count == 4) count = 3;
   const int* corners = polygon.indices.Data();
-  std::string& out = objFile_.Buffer();
-  // The line is put together here and appended in pieces of at most this size.
+  // The line is written straight into the output, room for this many corners at a time.
   constexpr std::size_t kCornerRoom = 3 * 20 + 3;
-  char line[16 * kCornerRoom];
-  char* end = line;
+  constexpr int kCornersAtOnce = 16;
+  constexpr std::size_t kLineRoom = kCornersAtOnce * kCornerRoom + 3;
+  static_assert(kLineRoom <= ObjFormat::TextFileOutput::kMostRoom);
+  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
+  char* end = objFile_.Room(kLineRoom);
   *end++ = 'f';
   *end++ = ' ';
-  const bool forwards = IsPolygonFacingNormal(context.vertices, &polygon, context.normals);
   for (int k = 0; k < count; ++k) {
-    if (end + kCornerRoom > line + sizeof line) {
-      out.append(line, end);
-      end = line;
+    if (k != 0 && k % kCornersAtOnce == 0) {
+      objFile_.EndAt(end);
+      end = objFile_.Room(kLineRoom);
     }
     end = WriteFaceCorner(context, corners[forwards ? k : count - 1 - k], end);
   }
   *end++ = '\n';
-  out.append(line, end);
-  objFile_.FlushIfFull();
+  objFile_.EndAt(end);
 }
 
 char* CTavrinObjWriter::WriteFaceCorner(const FaceContext& context, int x, char* out) {

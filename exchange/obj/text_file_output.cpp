@@ -3,14 +3,24 @@
 namespace Tavrin::ObjFormat {
 
 bool TextFileOutput::Open(const std::string& path) {
-  buffer_.clear();
+  size_ = 0;
   return file_.Open(path);
 }
 
 bool TextFileOutput::Flush() {
-  if (!buffer_.empty() && file_.IsOpen()) file_.Write(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  if (size_ != 0 && file_.IsOpen()) file_.Write(buffer_.get(), size_);
+  size_ = 0;
   return !file_.Failed();
+}
+
+void TextFileOutput::AppendLong(std::string_view text) {
+  Flush();
+  if (text.size() <= kBufferSize) {
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    size_ = text.size();
+  } else if (file_.IsOpen()) {
+    file_.Write(text.data(), text.size());
+  }
 }
 
 bool TextFileOutput::Close() {

@@ -2,15 +2,21 @@
 // TextFileOutput: a text file written through one large buffer, which knows whether every byte
 // reached the file and replaces its target only when it did.
 
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/atomic_file.h"
 
 namespace Tavrin::ObjFormat {
 
-// Callers append to Buffer() and call FlushIfFull() now and then; nothing is converted (the text is
-// UTF-8 with '\n' line ends as given). The text is saved through Platform::AtomicFile, which
-// Commit puts in the target's place (see there for when the target is written in place).
+// Callers append text, or write it straight into room the output answers; the buffer goes to the
+// file whenever it lacks room. Nothing is converted (the text is UTF-8 with '\n' line ends as
+// given). The text is saved through Platform::AtomicFile, which Commit puts in the target's place
+// (see there for when the target is written in place).
 //
 // Behavior and limitations:
 // - The first failed write, and a failed close, make Failed() true for good; text appended after
@@ -19,7 +25,10 @@ namespace Tavrin::ObjFormat {
 //   place is left as it was too where Platform::AtomicFile can (see there).
 class TextFileOutput {
  public:
-  TextFileOutput() { buffer_.reserve(kFlushSize + kFlushSize / 4); }
+  // The most room one Room call may ask for.
+  static constexpr std::size_t kMostRoom = 4096;
+
+  TextFileOutput() : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
   TextFileOutput(const TextFileOutput&) = delete;
   TextFileOutput& operator=(const TextFileOutput&) = delete;
 
@@ -28,10 +37,30 @@ class TextFileOutput {
   bool Open(const std::string& path);
   bool IsOpen() const { return file_.IsOpen(); }
 
-  std::string& Buffer() { return buffer_; }
-  void FlushIfFull() {
-    if (buffer_.size() >= kFlushSize) Flush();
+  void Append(std::string_view text) {
+    if (text.size() > kBufferSize - size_) {
+      AppendLong(text);
+      return;
+    }
+    std::memcpy(buffer_.get() + size_, text.data(), text.size());
+    size_ += text.size();
   }
+  void Append(char c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  // Room for `count` (at most kMostRoom) characters at the end of the text: the caller writes
+  // there and hands the end of what it wrote to EndAt before any other call.
+  char* Room(std::size_t count) {
+    assert(count <= kMostRoom);
+    if (count > kBufferSize - size_) Flush();
+    return buffer_.get() + size_;
+  }
+  void EndAt(const char* end) {
+    assert(end >= buffer_.get() + size_ && end <= buffer_.get() + kBufferSize);
+    size_ = static_cast<std::size_t>(end - buffer_.get());
+  }
+
   // Hands the buffered text to the file; false once anything failed.
   bool Flush();
   // Flushes and closes the new file; true when every byte was written and the file closed cleanly.
@@ -40,7 +69,7 @@ class TextFileOutput {
   bool Commit();
   // Drops the new file; the target stays as it was.
   void Discard() {
-    buffer_.clear();
+    size_ = 0;
     file_.Discard();
   }
   bool Failed() const { return file_.Failed(); }
@@ -54,10 +83,18 @@ class TextFileOutput {
   static bool CommitBoth(TextFileOutput& first, TextFileOutput& second);
 
  private:
-  static constexpr std::size_t kFlushSize = 1 << 20;
+  // 1.25 MiB. The size matters beyond the number of writes: a freed block this large raises the
+  // size from which the allocator maps blocks of their own, and with a 1 MiB buffer the later
+  // blocks in between stayed on the heap and raised the conversion's peak by about 2 MB.
+  static constexpr std::size_t kBufferSize = (std::size_t{1} << 20) + (std::size_t{1} << 18);
+  static_assert(kMostRoom <= kBufferSize);
+
+  // Appends text that does not fit in the buffer's free room.
+  void AppendLong(std::string_view text);
 
   Platform::AtomicFile file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace Tavrin::ObjFormat

@@ -32,13 +32,16 @@ double CTavrin3DVertex::Distance(const CTavrin3DVertex& a, const CTavrin3DVertex
 }
 
 void CTavrin3DVertex::Transform(const CTavrinMatrix& matrix) {
-  if (matrix.IsIdentity()) return;
+  if (!matrix.IsIdentity()) point_ = MapPoint(matrix.GetXform(), point_);
+}
+
+Platform::Vector3d CTavrin3DVertex::MapPoint(const Platform::Matrix4d& xform, const Platform::Vector3d& point) {
   double w = 1.0;
-  const Platform::Vector3d mapped = matrix.GetXform().TransformHomogeneous(point_, w);
+  const Platform::Vector3d mapped = xform.TransformHomogeneous(point, w);
   if (w > -kHomogeneousEpsilon && w < kHomogeneousEpsilon) w = 1.0;
   // The absolute value: a negative w must not mirror the point.
   const double divisor = std::fabs(w);
-  point_ = {mapped.x / divisor, mapped.y / divisor, mapped.z / divisor};
+  return {mapped.x / divisor, mapped.y / divisor, mapped.z / divisor};
 }
 
 void CTavrin3DVertex::Normalize() {

@@ -3,6 +3,7 @@
 
 #include "model/core/forward.h"
 #include "model/core/data_members_manager.h"
+#include "platform/matrix4.h"
 #include "platform/vector3.h"
 
 namespace Tavrin {
@@ -52,6 +53,9 @@ class CTavrin3DVertex : public CTavrinDataMembersManager {
   // Maps the vertex as a column vector (x, y, z, 1) and divides by |w|; a w within 1e-9 of 0
   // counts as 1. A matrix within 1e-9 of the identity leaves the coordinates bit for bit unchanged.
   void Transform(const CTavrinMatrix& matrix);
+  // Transform's mapping without its identity test, for callers that test the matrix once for many
+  // points.
+  static Platform::Vector3d MapPoint(const Platform::Matrix4d& xform, const Platform::Vector3d& point);
   void Normalize();
 
   bool Save(CTavrinArchiveBase& archive) override;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "exchange/obj/obj_writer.h"
+#include "model/geometry/vectors_table.h"
 #include "model/materials/basic_general_material.h"
 #include "model/scene/transform.h"
 #include "tests/exchange/exchange_fixtures.h"
@@ -162,6 +163,26 @@ TEST_F(ObjWriterTest, WritesTheSameBytesUnderAGermanLocale) {
   ASSERT_TRUE(written);
   EXPECT_EQ(ReadFile(root_ / "scene.obj"), kSmallSceneObj);
   EXPECT_EQ(ReadFile(root_ / "scene.mtl"), kSmallSceneMtl);
+}
+
+TEST_F(ObjWriterTest, NeighbouringNormalsAndCoordinatesKeepTheSignOfTheirZeros) {
+  // Equal neighbours share one line; 0 and -0 compare equal but are written differently.
+  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  const Testing::MeshObject mesh = AddMeshObject(document, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}},
+                                                 {{0, 1, 2}, {0, 2, 3}, {3, 2, 4}},
+                                                 {{0, 0}, {-0.0, 0}, {-0.0, 0}, {0, 0}, {0, -0.0}});
+  auto* normals = CTavrinVerticiesNormalsTable::Create(document);
+  for (const Platform::Vector3d& n : {Platform::Vector3d{0, 0, 1}, Platform::Vector3d{-0.0, 0, 1},
+                                      Platform::Vector3d{-0.0, 0, 1}, Platform::Vector3d{0, 0, 1},
+                                      Platform::Vector3d{0, -0.0, 1}}) {
+    normals->AddVertex(n.x, n.y, n.z);
+  }
+  mesh.geometry->SetNormalsTable(normals);
+  CTavrinObjWriter writer;
+  ASSERT_TRUE(writer.Write(document, Path("zeros.obj"), nullptr, 0));
+  const std::string text = ReadFile(root_ / "zeros.obj");
+  EXPECT_NE(text.find("vn 0 0 1\nvn -0 0 1\nvn -0 0 1\nvn 0 0 1\nvn 0 -0 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("vt 0 0\nvt -0 0\nvt -0 0\nvt 0 0\nvt 0 -0\n"), std::string::npos) << text;
 }
 
 TEST_F(ObjWriterTest, GroupsOffLeavesOnlyTheMaterialSwitches) {
