@@ -44,11 +44,7 @@ CTavrinID& CTavrinID::operator=(CTavrinID&& source) noexcept {
 
 CTavrinID::~CTavrinID() { DropCache(); }
 
-CTavrinEntity* CTavrinID::GetEntity() const {
-  if (GetIndex() == 0) return nullptr;
-  // A cached entity lives in a registered document (documents are never unregistered), so the cache
-  // answers without a registry lookup.
-  if (cached_) return cached_;
+CTavrinEntity* CTavrinID::ResolveUncached() const {
   CTavrinDocument* document = GetDocument();
   if (!document) return nullptr;
   cached_ = document->GetEntityOfType(type_, index_);
