@@ -95,8 +95,8 @@ bool CTavrinID::Load(CTavrinArchiveBase& archive) {
 
 bool operator<(const CTavrinID& a, const CTavrinID& b) {
   if (a.type_ != b.type_) return a.type_ < b.type_;
-  const int byDocument = Platform::CompareUuids(a.document_.Get(), b.document_.Get());
-  if (byDocument != 0) return byDocument < 0;
+  // Handles compared are mostly of one document, whose UUIDs need no ordering.
+  if (!(a.document_ == b.document_)) return Platform::CompareUuids(a.document_.Get(), b.document_.Get()) < 0;
   if (a.index_ != b.index_) return a.index_ < b.index_;
   return a.unsetStamp_ < b.unsetStamp_;
 }
