@@ -23,6 +23,16 @@ struct CTavrinTextureCoordinate {
   CTavrinTextureCoordinate(double au, double av) : u(au), v(av) {}
 };
 
+// What a basic table keeps per element: the coordinates of a vertex, a texture coordinate as it is.
+template <class T>
+struct CTavrinBasicTableStorage {
+  using Stored = T;
+};
+template <>
+struct CTavrinBasicTableStorage<CTavrin3DVertex> {
+  using Stored = Platform::Vector3d;
+};
+
 // Behavior and limitations:
 // - Get answers a read-only reference that is valid only until the next Get on any table of the
 //   same element type (other storages answer one shared element that each Get overwrites), so
@@ -37,16 +47,6 @@ struct CTavrinTextureCoordinate {
 //   room): the entity tables append through AddValue, which allocates nothing per element here.
 // - The record is Int(count) and then the coordinates of every element as doubles, written through
 //   Size and Get so that a derived storage saves what it really holds.
-// What a basic table keeps per element: the coordinates of a vertex, a texture coordinate as it is.
-template <class T>
-struct CTavrinBasicTableStorage {
-  using Stored = T;
-};
-template <>
-struct CTavrinBasicTableStorage<CTavrin3DVertex> {
-  using Stored = Platform::Vector3d;
-};
-
 template <class T>
 class CTavrinBasicTable {
  public:
