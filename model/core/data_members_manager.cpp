@@ -18,10 +18,6 @@ int ReadRevision() { return CTavrinDocumentRegistry::GetRegistry()->GetReadRevis
 
 }  // namespace
 
-CTavrinDataMembersManager::CTavrinDataMembersManager(bool withName) {
-  if (withName) name_ = new CTavrinString();
-}
-
 CTavrinDataMembersManager::CTavrinDataMembersManager(const CTavrinDataMembersManager& source)
     : CTavrinObject(source) {
   CopyFrom(source);
@@ -31,8 +27,6 @@ CTavrinDataMembersManager& CTavrinDataMembersManager::operator=(const CTavrinDat
   if (this != &source) CopyFrom(source);
   return *this;
 }
-
-CTavrinDataMembersManager::~CTavrinDataMembersManager() { Clear(); }
 
 CTavrinDataMembersManager::DataObjectSlot& CTavrinDataMembersManager::Data() {
   if (!data_) data_ = std::make_unique<DataObjectSlot>();

@@ -40,11 +40,17 @@ class CTavrinDataMembersManager : public CTavrinObject {
  public:
   static constexpr int kDataMemberCountIndex = 32767;
 
-  explicit CTavrinDataMembersManager(bool withName = false);
+  // Inline, with an inline destructor: every point of a model is a manager, and points are made and
+  // dropped by the million as temporaries.
+  explicit CTavrinDataMembersManager(bool withName = false) {
+    if (withName) name_ = new CTavrinString();
+  }
   // Starts unnamed and without a data object, then takes the source's values through CopyFrom.
   CTavrinDataMembersManager(const CTavrinDataMembersManager& source);
   CTavrinDataMembersManager& operator=(const CTavrinDataMembersManager& source);
-  ~CTavrinDataMembersManager() override;
+  ~CTavrinDataMembersManager() override {
+    if (data_ || name_) Clear();
+  }
 
   // Answers a new object of the same class, or null when the class cannot be copied this way.
   virtual CTavrinDataMembersManager* Duplicate();

@@ -109,6 +109,9 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   void* GetDataMember(int index, int* typeCode, CTavrinString* memberName, bool changed) override;
 
   virtual int GetType() const = 0;
+  // This entity as a scene node; null for the classes that are not scene nodes. Walks over children
+  // handles ask it for every node, where a dynamic_cast would search the class hierarchy.
+  virtual CTavrinSceneNode* AsSceneNode() { return nullptr; }
   // The code of the type name; the classes that have one of their own answer it.
   virtual TypeName::Code GetTypeNameCode() const;  // kUnknown
   CTavrinString GetTypeName() const;  // the text of GetTypeNameCode

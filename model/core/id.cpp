@@ -44,11 +44,7 @@ CTavrinID& CTavrinID::operator=(CTavrinID&& source) noexcept {
 
 CTavrinID::~CTavrinID() { DropCache(); }
 
-CTavrinEntity* CTavrinID::GetEntity() const {
-  if (GetIndex() == 0) return nullptr;
-  // A cached entity lives in a registered document (documents are never unregistered), so the cache
-  // answers without a registry lookup.
-  if (cached_) return cached_;
+CTavrinEntity* CTavrinID::ResolveUncached() const {
   CTavrinDocument* document = GetDocument();
   if (!document) return nullptr;
   cached_ = document->GetEntityOfType(type_, index_);
@@ -99,8 +95,8 @@ bool CTavrinID::Load(CTavrinArchiveBase& archive) {
 
 bool operator<(const CTavrinID& a, const CTavrinID& b) {
   if (a.type_ != b.type_) return a.type_ < b.type_;
-  const int byDocument = Platform::CompareUuids(a.document_.Get(), b.document_.Get());
-  if (byDocument != 0) return byDocument < 0;
+  // Handles compared are mostly of one document, whose UUIDs need no ordering.
+  if (!(a.document_ == b.document_)) return Platform::CompareUuids(a.document_.Get(), b.document_.Get()) < 0;
   if (a.index_ != b.index_) return a.index_ < b.index_;
   return a.unsetStamp_ < b.unsetStamp_;
 }

@@ -58,7 +58,13 @@ class CTavrinID {
   // The entity, or null when the handle is unset, its document is not registered, the index is past
   // the end of the list or the type code is none of the twenty. Answers from the cache once
   // resolved. Callers cast the answer to the class they expect.
-  CTavrinEntity* GetEntity() const;
+  CTavrinEntity* GetEntity() const {
+    if (GetIndex() == 0) return nullptr;
+    // A cached entity lives in a registered document (documents are never unregistered), so the
+    // cache answers without a registry lookup.
+    if (cached_) return cached_;
+    return ResolveUncached();
+  }
   // The registered document of the handle's UUID, or null.
   CTavrinDocument* GetDocument() const;
 
@@ -82,6 +88,8 @@ class CTavrinID {
   static constexpr std::uint64_t kLive = (std::uint64_t{1} << 63) - 1;
 
   void DropCache() const;  // leaves the referrer set of the cached entity
+  // GetEntity of a set handle without a cache: looks the entity up and caches it.
+  CTavrinEntity* ResolveUncached() const;
   // A stamp newer than every one taken before; a dying entity takes one for all its handles.
   static std::uint64_t TakeUnsetStamp();
   // Called by a dying entity that this handle caches: the handle reads as unset from now on.

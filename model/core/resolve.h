@@ -2,6 +2,7 @@
 // ResolveAs: resolving a handle to the class the holder expects.
 
 #include <type_traits>
+#include <typeinfo>
 
 #include "model/core/entity.h"
 #include "model/core/id.h"
@@ -13,7 +14,17 @@ namespace Tavrin {
 template <class T>
 T* ResolveAs(const CTavrinID& handle) {
   static_assert(std::is_base_of_v<CTavrinEntity, T>, "handles name entities");
-  return dynamic_cast<T*>(handle.GetEntity());
+  CTavrinEntity* entity = handle.GetEntity();
+  if (!entity) return nullptr;
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, CTavrinSceneNode>) {
+    return entity->AsSceneNode();
+  } else {
+    // Most handles name an entity of exactly the class asked for: the same type_info object answers
+    // that at once. Any other answer (a subclass, another class, a type_info of another library) is
+    // left to dynamic_cast.
+    if (&typeid(*entity) == &typeid(T)) return static_cast<T*>(entity);
+    return dynamic_cast<T*>(entity);
+  }
 }
 
 }  // namespace Tavrin

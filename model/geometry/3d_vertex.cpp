@@ -22,8 +22,6 @@ int normalizeNesting = 0;
 
 }  // namespace
 
-CTavrin3DVertex::~CTavrin3DVertex() = default;
-
 double CTavrin3DVertex::Distance(const CTavrin3DVertex& a, const CTavrin3DVertex& b) {
   const double dx = a.X() - b.X();
   const double dy = a.Y() - b.Y();

@@ -26,7 +26,7 @@ class CTavrin3DVertex : public CTavrinDataMembersManager {
     point_ = other.point_;
     return *this;
   }
-  ~CTavrin3DVertex() override;
+  ~CTavrin3DVertex() override = default;
 
   double& X() { return point_.x; }
   double& Y() { return point_.y; }

@@ -8,16 +8,9 @@ namespace Tavrin {
 
 namespace {
 
-void CopyCoordinates(CTavrin3DVertex& target, const CTavrin3DVertex& source) {
-  target.X() = source.X();
-  target.Y() = source.Y();
-  target.Z() = source.Z();
-}
-
-void CopyCoordinates(CTavrinTextureCoordinate& target, const CTavrinTextureCoordinate& source) {
-  target.u = source.u;
-  target.v = source.v;
-}
+// What a table keeps of an element (CTavrinBasicTableStorage).
+const Platform::Vector3d& StoredValue(const CTavrin3DVertex& vertex) { return vertex.Point(); }
+const CTavrinTextureCoordinate& StoredValue(const CTavrinTextureCoordinate& coordinate) { return coordinate; }
 
 bool SaveElement(CTavrinArchiveBase& archive, const CTavrin3DVertex& vertex) {
   return SaveVertexCoordinates(archive, vertex);
@@ -27,7 +20,10 @@ bool SaveElement(CTavrinArchiveBase& archive, const CTavrinTextureCoordinate& co
   return archive.WriteDouble(coordinate.u) && archive.WriteDouble(coordinate.v);
 }
 
-bool LoadElement(CTavrinArchiveBase& archive, CTavrin3DVertex& vertex) { return vertex.Load(archive); }
+// As CTavrin3DVertex::Load: three doubles, each stored as it is read.
+bool LoadElement(CTavrinArchiveBase& archive, Platform::Vector3d& point) {
+  return archive.ReadDouble(point.x) && archive.ReadDouble(point.y) && archive.ReadDouble(point.z);
+}
 
 bool LoadElement(CTavrinArchiveBase& archive, CTavrinTextureCoordinate& coordinate) {
   return archive.ReadDouble(coordinate.u) && archive.ReadDouble(coordinate.v);
@@ -49,7 +45,7 @@ int CTavrinBasicTable<T>::Add(T* element) {
 
 template <class T>
 int CTavrinBasicTable<T>::AddValue(const T& value) {
-  CopyCoordinates(elements_.Emplace(), value);
+  elements_.Emplace(StoredValue(value));
   return static_cast<int>(elements_.Size()) - 1;
 }
 
@@ -66,12 +62,20 @@ void CTavrinBasicTable<T>::RemoveLast() {
 template <class T>
 const T& CTavrinBasicTable<T>::Get(unsigned index) const {
   if (index >= elements_.Size()) return DefaultElement();
-  return elements_[index];
+  if constexpr (kAnswersResult) {
+    const Stored& stored = elements_[index];
+    result_.X() = stored.x;
+    result_.Y() = stored.y;
+    result_.Z() = stored.z;
+    return result_;
+  } else {
+    return elements_[index];
+  }
 }
 
 template <class T>
 void CTavrinBasicTable<T>::Set(unsigned index, T value) {
-  if (index < elements_.Size()) CopyCoordinates(elements_[index], value);
+  if (index < elements_.Size()) elements_[index] = StoredValue(value);
 }
 
 template <class T>

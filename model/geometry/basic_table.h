@@ -4,12 +4,14 @@
 // tables and override the element operations.
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/core/entity_pool.h"
 #include "model/core/forward.h"
 #include "model/geometry/3d_vertex.h"
 #include "model/geometry/block_pool.h"
+#include "platform/vector3.h"
 
 namespace Tavrin {
 
@@ -21,14 +23,26 @@ struct CTavrinTextureCoordinate {
   CTavrinTextureCoordinate(double au, double av) : u(au), v(av) {}
 };
 
+// What a basic table keeps per element: the coordinates of a vertex, a texture coordinate as it is.
+template <class T>
+struct CTavrinBasicTableStorage {
+  using Stored = T;
+};
+template <>
+struct CTavrinBasicTableStorage<CTavrin3DVertex> {
+  using Stored = Platform::Vector3d;
+};
+
 // Behavior and limitations:
 // - Get answers a read-only reference that is valid only until the next Get on any table of the
 //   same element type (other storages answer one shared element that each Get overwrites), so
 //   callers copy what they need at once and change elements only through Set.
 // - Get out of range answers the process-wide default element, (0, 0, 0) or (0, 0); Set out of
 //   range does nothing.
-// - The elements live in blocks (CTavrinBlockPool) and keep their addresses while they are in the
-//   table; Add keeps the values of the heap element handed over and frees it.
+// - The values live in blocks (CTavrinBlockPool) and keep their addresses while they are in the
+//   table; Add keeps the values of the heap element handed over and frees it. A vertices table keeps
+//   only the three coordinates of each element (24 bytes, where a CTavrin3DVertex takes 56): its Get
+//   copies them into the table's one result element, which the table's next Get overwrites.
 // - A derived storage that overrides Add overrides AddValue as well (and Reserve where it can make
 //   room): the entity tables append through AddValue, which allocates nothing per element here.
 // - The record is Int(count) and then the coordinates of every element as doubles, written through
@@ -82,7 +96,14 @@ class CTavrinBasicTable {
   static constexpr unsigned kMostReservedOnLoad = 1u << 20;
 
  private:
-  CTavrinBlockPool<T> elements_;
+  using Stored = typename CTavrinBasicTableStorage<T>::Stored;
+  static constexpr bool kAnswersResult = !std::is_same_v<Stored, T>;
+  // Get's answer when the elements are not kept as T; unused otherwise.
+  struct NoResult {};
+  using Result = std::conditional_t<kAnswersResult, T, NoResult>;
+
+  CTavrinBlockPool<Stored> elements_;
+  [[no_unique_address]] mutable Result result_;
 };
 
 class CTavrinBasicVerticesTable : public CTavrinBasicTable<CTavrin3DVertex> {

@@ -41,8 +41,9 @@ void CTavrinNodeVisitor::VisitNode(CTavrinSceneNode* node, CTavrinMatrix world) 
   }
   for (CTavrinSceneNode* child : children) VisitNode(child, world);
   spareChildLists_.push_back(std::move(children));
-  const auto* instance = dynamic_cast<const CTavrinDocumentInstance*>(node);
-  if (!instance || !instance->GetDocumentUuid().IsSet()) return;
+  if (node->GetType() != EntityType::kDocumentInstance) return;
+  const auto* instance = static_cast<const CTavrinDocumentInstance*>(node);
+  if (!instance->GetDocumentUuid().IsSet()) return;
   if (CTavrinDocument* instanced = CTavrinDocumentRegistry::GetRegistry()->FindDocument(instance->GetDocumentUuid())) {
     VisitDocument(instanced, world);
   }

@@ -41,6 +41,7 @@ class CTavrinSceneNode : public CTavrinEntity {
 
   // "Part", "Assembly", "Transform" or "Node" by kind.
   TypeName::Code GetTypeNameCode() const override;
+  CTavrinSceneNode* AsSceneNode() final { return this; }
   // Passes a changed state on to the transform and children handles (their holder-hidden flags).
   void SetHidden(bool hidden) override;
   // Member 1 of a geometry-hideable node is the Bool "Hide Geometry"; the count is 1 or 2.
@@ -198,6 +199,8 @@ class CTavrinSceneNode : public CTavrinEntity {
 
 // True for an entity of a scene-node class (null: false). Resolving a handle as a node is
 // ResolveAs<CTavrinSceneNode>.
-inline bool IsSceneNode(const CTavrinEntity* entity) { return dynamic_cast<const CTavrinSceneNode*>(entity) != nullptr; }
+inline bool IsSceneNode(const CTavrinEntity* entity) {
+  return entity && const_cast<CTavrinEntity*>(entity)->AsSceneNode() != nullptr;
+}
 
 }  // namespace Tavrin
