@@ -52,6 +52,9 @@ class Mesh : public NodeAttribute {
   void AddPolygon(int controlPoint);
   void EndPolygon();
   void ReservePolygons(int polygons, int corners);
+  // A whole polygon at once: BeginPolygon(material, texture), AddPolygon for each of `corners`,
+  // EndPolygon.
+  void AddWholePolygon(std::span<const int> corners, int material = -1, int texture = -1);
 
   int GetPolygonCount() const { return static_cast<int>(polygonStarts_.size()); }
   int GetPolygonSize(int polygon) const;
