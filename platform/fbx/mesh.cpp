@@ -48,26 +48,11 @@ LayerElementMaterial* Mesh::CreateElementMaterial(std::string_view name) {
   return element;
 }
 
-namespace {
-
-// A polygon's entries in the index arrays of the layer's per-polygon material and texture elements.
-void AppendPolygonEntries(const Layer* layer, int material, int texture) {
-  if (!layer) return;
-  if (LayerElementMaterial* m = layer->GetMaterials(); m && m->GetMappingMode() == MappingMode::ByPolygon) {
-    m->GetIndexArray().Add(material);
-  }
-  if (LayerElementTexture* t = layer->GetDiffuseTextures(); t && t->GetMappingMode() == MappingMode::ByPolygon) {
-    t->GetIndexArray().Add(texture);
-  }
-}
-
-}  // namespace
-
 void Mesh::BeginPolygon(int material, int texture) {
   assert(!inPolygon_ && "EndPolygon before the next BeginPolygon");
   inPolygon_ = true;
   polygonStarts_.push_back(static_cast<std::uint32_t>(corners_.size()));
-  AppendPolygonEntries(layer_.get(), material, texture);
+  AppendPolygonEntries(material, texture);
 }
 
 void Mesh::AddPolygon(int controlPoint) {
@@ -79,14 +64,6 @@ void Mesh::AddPolygon(int controlPoint) {
 }
 
 void Mesh::EndPolygon() { inPolygon_ = false; }
-
-void Mesh::AddWholePolygon(std::span<const int> corners, int material, int texture) {
-  assert(!inPolygon_ && "EndPolygon before the next polygon");
-  polygonStarts_.push_back(static_cast<std::uint32_t>(corners_.size()));
-  AppendPolygonEntries(layer_.get(), material, texture);
-  for (const int corner : corners) corners_.push_back(corner);
-  if (!corners.empty()) corners_.back() = ~corners_.back();
-}
 
 void Mesh::ReservePolygons(int polygons, int corners) {
   ReserveOnHugePages(polygonStarts_, polygons < 0 ? 0 : static_cast<std::size_t>(polygons));
