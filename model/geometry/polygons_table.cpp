@@ -176,11 +176,24 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
   int lowest = INT_MAX;
   int highest = INT_MIN;
   table->ForEachPolygon([&](const CTavrinPolygon& polygon) {
-    const CTavrinPolygonIndices& indices = polygon.indices;
-    total += static_cast<std::size_t>(indices.Size());
-    for (int position : indices) {
-      lowest = std::min(lowest, position);
-      highest = std::max(highest, position);
+    const int* positions = polygon.indices.Data();
+    const int n = polygon.indices.Size();
+    total += static_cast<std::size_t>(n);
+    int k = 0;
+    // Triangles and quadrilaterals, almost every polygon of a model, written out: a general loop
+    // costs more to set up than to run for three or four entries.
+    if (n == 3 || n == 4) {
+      lowest = std::min({lowest, positions[0], positions[1], positions[2]});
+      highest = std::max({highest, positions[0], positions[1], positions[2]});
+      if (n == 4) {
+        lowest = std::min(lowest, positions[3]);
+        highest = std::max(highest, positions[3]);
+      }
+      k = n;
+    }
+    for (; k < n; ++k) {
+      lowest = std::min(lowest, positions[k]);
+      highest = std::max(highest, positions[k]);
     }
   });
   if (total == 0) return;
