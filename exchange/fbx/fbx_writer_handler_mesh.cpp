@@ -2,7 +2,12 @@
 // diffuse texture and the material, and the polygons of a 3D object.
 
 #include "exchange/fbx/fbx_writer_handler.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "model/geometry/geometry.h"
+#include "model/geometry/osg_basic_table.h"
 #include "model/geometry/polygons_table.h"
 #include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
@@ -43,15 +48,50 @@ unsigned SizeOf(const Table* table) {
   return table ? table->GetSize() : 0;
 }
 
+// Answers the elements of a vectors table as doubles: those inside `known` (already read from the
+// table, in order) from there, the others through the table (its default element).
+class VectorReader {
+ public:
+  VectorReader(const CTavrin3DVectorsTable* table, const Fbx::Double3* known, unsigned knownCount, double sign)
+      : table_(table), known_(known), knownCount_(knownCount), sign_(sign) {}
+
+  Platform::Vector3d operator()(int position) const {
+    const auto at = static_cast<unsigned>(position);
+    if (at < knownCount_) {
+      const Fbx::Double3& value = known_[at];
+      return {sign_ * value.x, sign_ * value.y, sign_ * value.z};
+    }
+    return table_->GetVertex(at).Point();
+  }
+
+ private:
+  const CTavrin3DVectorsTable* table_;
+  const Fbx::Double3* known_;
+  unsigned knownCount_;
+  // What the known values were multiplied by (1 or -1), undone on reading: exact.
+  double sign_;
+};
+
 // Whether the first three corners wind clockwise about the normal stored at the first corner.
-bool RunsAgainstNormal(const CTavrinVerticiesTable& vertices, const CTavrinVerticiesNormalsTable& normals,
+bool RunsAgainstNormal(const VectorReader& vertices, const VectorReader& normals,
                        const CTavrinPolygonIndices& corners) {
-  // Each Get may overwrite the element the previous one answered: copy at once.
-  const Platform::Vector3d a = vertices.GetVertex(static_cast<unsigned>(corners[0])).Point();
-  const Platform::Vector3d b = vertices.GetVertex(static_cast<unsigned>(corners[1])).Point();
-  const Platform::Vector3d c = vertices.GetVertex(static_cast<unsigned>(corners[2])).Point();
-  const Platform::Vector3d n = normals.GetVertex(static_cast<unsigned>(corners[0])).Point();
+  const Platform::Vector3d a = vertices(corners[0]);
+  const Platform::Vector3d b = vertices(corners[1]);
+  const Platform::Vector3d c = vertices(corners[2]);
+  const Platform::Vector3d n = normals(corners[0]);
   return Platform::Dot(Platform::Cross(b - a, c - b), n) < 0.0;
+}
+
+// Appends the table's vectors, times `sign`, to `target`.
+void AppendVectors(const CTavrin3DVectorsTable& table, unsigned count, double sign, Fbx::LayerArray<Fbx::Double3>& target) {
+  if (const osg::Vec3Array* array = OsgArrayBehind(&table); array && array->size() == count) {
+    for (const osg::Vec3f& value : *array) target.Add({sign * value.x(), sign * value.y(), sign * value.z()});
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    const CTavrin3DVertex& value = table.GetVertex(i);
+    target.Add({sign * value.X(), sign * value.Y(), sign * value.Z()});
+  }
 }
 
 }  // namespace
@@ -65,9 +105,16 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
 
   mesh->InitControlPoints(static_cast<int>(vertexCount));
   Fbx::Double3* points = mesh->GetControlPoints();
-  for (unsigned i = 0; i < vertexCount; ++i) {
-    const CTavrin3DVertex& vertex = tables.vertices->GetVertex(i);
-    points[i] = {vertex.X(), vertex.Y(), vertex.Z()};
+  if (const osg::Vec3Array* array = OsgArrayBehind(tables.vertices); array && array->size() == vertexCount) {
+    for (unsigned i = 0; i < vertexCount; ++i) {
+      const osg::Vec3f& vertex = (*array)[i];
+      points[i] = {vertex.x(), vertex.y(), vertex.z()};
+    }
+  } else {
+    for (unsigned i = 0; i < vertexCount; ++i) {
+      const CTavrin3DVertex& vertex = tables.vertices->GetVertex(i);
+      points[i] = {vertex.X(), vertex.Y(), vertex.Z()};
+    }
   }
 
   if (!mesh->GetLayer(0)) mesh->CreateLayer();
@@ -97,19 +144,21 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
 
   // A mirroring placement turns the faces inside out; negated normals keep them facing outwards.
   const bool mirrored = object->GetWorldMatrix(true).GetXform().Determinant() < 0.0;
+  const double sign = mirrored ? -1.0 : 1.0;
   if (normals) {
-    const double sign = mirrored ? -1.0 : 1.0;
     normals->GetDirectArray().Reserve(static_cast<int>(normalCount));
-    for (unsigned i = 0; i < normalCount; ++i) {
-      const CTavrin3DVertex& normal = tables.normals->GetVertex(i);
-      normals->GetDirectArray().Add({sign * normal.X(), sign * normal.Y(), sign * normal.Z()});
-    }
+    AppendVectors(*tables.normals, normalCount, sign, normals->GetDirectArray());
   }
   if (coordinates) {
-    coordinates->GetDirectArray().Reserve(static_cast<int>(coordinateCount));
-    for (unsigned i = 0; i < coordinateCount; ++i) {
-      const CTavrinTextureCoordinate& uv = tables.coordinates->GetTextureCoordinate(i);
-      coordinates->GetDirectArray().Add({uv.u, uv.v});
+    Fbx::LayerArray<Fbx::Double2>& target = coordinates->GetDirectArray();
+    target.Reserve(static_cast<int>(coordinateCount));
+    if (const osg::Vec2Array* array = OsgArrayBehind(tables.coordinates); array && array->size() == coordinateCount) {
+      for (const osg::Vec2f& uv : *array) target.Add({uv.x(), uv.y()});
+    } else {
+      for (unsigned i = 0; i < coordinateCount; ++i) {
+        const CTavrinTextureCoordinate& uv = tables.coordinates->GetTextureCoordinate(i);
+        target.Add({uv.u, uv.v});
+      }
     }
   }
 
@@ -128,29 +177,36 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
 
   if (polygonCount == 0) return;
   std::size_t cornerCount = 0;
-  for (unsigned p = 0; p < polygonCount; ++p) {
-    if (const CTavrinPolygon* polygon = tables.polygons->GetPolygon(p)) cornerCount += polygon->indices.Size();
-  }
+  tables.polygons->ForEachPolygon(
+      [&](const CTavrinPolygon& polygon) { cornerCount += static_cast<std::size_t>(polygon.indices.Size()); });
   mesh->ReservePolygons(static_cast<int>(polygonCount), static_cast<int>(cornerCount));
   materials->GetIndexArray().Reserve(static_cast<int>(polygonCount));
   textures->GetIndexArray().Reserve(static_cast<int>(polygonCount));
-  for (unsigned p = 0; p < polygonCount; ++p) {
-    // Every polygon gets its per-polygon entries, so that they stay in step with the polygons; one
-    // without corners is left out of the file together with them.
-    mesh->BeginPolygon(materialIndex, textureIndex);
-    if (const CTavrinPolygon* polygon = tables.polygons->GetPolygon(p)) {
-      const CTavrinPolygonIndices& corners = polygon->indices;
-      const bool reverse =
-          normalCount > 0 && tables.vertices && corners.Size() > 2 &&
-          RunsAgainstNormal(*tables.vertices, *tables.normals, corners);
-      if (reverse) {
-        for (int k = corners.Size() - 1; k >= 0; --k) mesh->AddPolygon(corners[k]);
-      } else {
-        for (int corner : corners) mesh->AddPolygon(corner);
+  // The facing test reads the control points and normals written above rather than the tables.
+  const bool testFacing = normalCount > 0 && tables.vertices;
+  const VectorReader vertexReader(tables.vertices, points, vertexCount, 1.0);
+  const VectorReader normalReader(tables.normals, normals ? normals->GetDirectArray().Values().data() : nullptr,
+                                  normals ? normalCount : 0, sign);
+  // Reversed corners: in place for the usual small polygons, on the heap beyond.
+  constexpr int kInlineCorners = 8;
+  int inlineReversed[kInlineCorners];
+  std::vector<int> heapReversed;
+  // Every polygon gets its per-polygon entries, so that they stay in step with the polygons; one
+  // without corners is left out of the file together with them.
+  tables.polygons->ForEachPolygon([&](const CTavrinPolygon& polygon) {
+    const CTavrinPolygonIndices& corners = polygon.indices;
+    if (testFacing && corners.Size() > 2 && RunsAgainstNormal(vertexReader, normalReader, corners)) {
+      int* reversed = inlineReversed;
+      if (corners.Size() > kInlineCorners) {
+        heapReversed.resize(static_cast<std::size_t>(corners.Size()));
+        reversed = heapReversed.data();
       }
+      std::reverse_copy(corners.begin(), corners.end(), reversed);
+      mesh->AddWholePolygon({reversed, static_cast<std::size_t>(corners.Size())}, materialIndex, textureIndex);
+    } else {
+      mesh->AddWholePolygon({corners.begin(), corners.end()}, materialIndex, textureIndex);
     }
-    mesh->EndPolygon();
-  }
+  });
 }
 
 }  // namespace Tavrin

@@ -73,6 +73,38 @@ std::vector<T*> WithoutNulls(std::vector<T*> items) {
   return items;
 }
 
+// Appends the elements of `table` at `positions` to `target`, as floats. Positions outside the
+// table give its default element.
+void CopyVectors(const CTavrin3DVectorsTable* table, const std::vector<int>& positions, osg::Vec3Array& target) {
+  const osg::Vec3Array* source = OsgArrayBehind(table);
+  const std::size_t size = source ? source->size() : 0;
+  for (const int u : positions) {
+    const auto at = static_cast<unsigned>(u);
+    if (at < size) {
+      target.push_back((*source)[at]);
+      continue;
+    }
+    const CTavrin3DVertex& vector = table->GetVertex(at);
+    target.push_back(osg::Vec3f(static_cast<float>(vector.X()), static_cast<float>(vector.Y()),
+                                static_cast<float>(vector.Z())));
+  }
+}
+
+void CopyCoordinates(const CTavrinTextureCoordinatesTable* table, const std::vector<int>& positions,
+                     osg::Vec2Array& target) {
+  const osg::Vec2Array* source = OsgArrayBehind(table);
+  const std::size_t size = source ? source->size() : 0;
+  for (const int u : positions) {
+    const auto at = static_cast<unsigned>(u);
+    if (at < size) {
+      target.push_back((*source)[at]);
+      continue;
+    }
+    const CTavrinTextureCoordinate& uv = table->GetTextureCoordinate(at);
+    target.push_back(osg::Vec2f(static_cast<float>(uv.u), static_cast<float>(uv.v)));
+  }
+}
+
 void ArraySharing::Run(CTavrinDocument* document) {
   std::vector<CTavrinVerticiesTable*> listed;
   TavrinVerticesTablesLister lister(&listed);
@@ -229,32 +261,21 @@ void ArraySharing::RebuildOsgTables(const std::vector<CTavrin3DObject*>& objects
   for (std::size_t k = 0; k < used_.size(); ++k) {
     const int u = used_[k];
     if (u >= 0 && u < size) remap_[static_cast<std::size_t>(u)] = static_cast<int>(k);
-    const auto at = static_cast<unsigned>(u);
-    const CTavrin3DVertex& position = vertices->GetVertex(at);
-    newPositions->push_back(osg::Vec3f(static_cast<float>(position.X()), static_cast<float>(position.Y()),
-                                       static_cast<float>(position.Z())));
-    if (normals) {
-      const CTavrin3DVertex& normal = normals->GetVertex(at);
-      newNormals->push_back(osg::Vec3f(static_cast<float>(normal.X()), static_cast<float>(normal.Y()),
-                                       static_cast<float>(normal.Z())));
-    }
-    if (coordinates) {
-      const CTavrinTextureCoordinate& uv = coordinates->GetTextureCoordinate(at);
-      newCoordinates->push_back(osg::Vec2f(static_cast<float>(uv.u), static_cast<float>(uv.v)));
-    }
   }
+  CopyVectors(vertices, used_, *newPositions);
+  if (normals) CopyVectors(normals, used_, *newNormals);
+  if (coordinates) CopyCoordinates(coordinates, used_, *newCoordinates);
   // Every corner of every polygon, in place.
-  for (unsigned i = 0; i < polygons->GetSize(); ++i) {
-    CTavrinPolygonIndices& indices = polygons->GetPolygon(i)->indices;
-    for (int k = 0; k < indices.Size(); ++k) {
-      int& index = indices[k];
+  const int* remap = remap_.data();
+  polygons->ForEachPolygon([&](CTavrinPolygon& polygon) {
+    for (int& index : polygon.indices) {
       if (index >= 0 && index < size) {
-        index = remap_[static_cast<std::size_t>(index)];
+        index = remap[index];
       } else {
         index = static_cast<int>(std::lower_bound(used_.begin(), used_.end(), index) - used_.begin());
       }
     }
-  }
+  });
   for (int u : used_) {
     if (u >= 0 && u < size) remap_[static_cast<std::size_t>(u)] = -1;
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,17 @@ class CTavrinBlockPool {
     ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
     ++size_;
     return *slot;
+  }
+
+  // Calls f(element) for every element in order, a block at a time: cheaper than indexing each one.
+  // f must not add or remove elements.
+  template <class F>
+  void ForEach(F&& f) {
+    ForEachIn(*this, f);
+  }
+  template <class F>
+  void ForEach(F&& f) const {
+    ForEachIn(*this, f);
   }
 
   void RemoveLast() {
@@ -126,6 +138,22 @@ class CTavrinBlockPool {
   T* Block(std::size_t j) const { return j == 0 ? second_ : more_[j - 1]; }
   // The blocks after the first.
   std::size_t BlockCount() const { return second_ ? 1 + more_.size() : 0; }
+
+  template <class Pool, class F>
+  static void ForEachIn(Pool& pool, F& f) {
+    using Element = std::conditional_t<std::is_const_v<Pool>, const T, T>;
+    std::size_t left = pool.size_;
+    Element* block = pool.first_;
+    std::size_t blockSize = pool.firstCapacity_;
+    for (std::size_t j = 0;; ++j) {
+      const std::size_t count = std::min(left, blockSize);
+      for (std::size_t i = 0; i < count; ++i) f(block[i]);
+      left -= count;
+      if (left == 0) return;
+      block = pool.Block(j);
+      blockSize = std::size_t{1} << (pool.shift_ + j);
+    }
+  }
 
   // Maps the slots [from, to), block by block.
   void PrefaultSlots(std::size_t from, std::size_t to) const {

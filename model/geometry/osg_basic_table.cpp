@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/core/archive_base.h"
+#include "model/geometry/texture_coordinates_table.h"
+#include "model/geometry/vectors_table.h"
 
 namespace Tavrin {
 
@@ -147,6 +149,17 @@ bool CTavrinOsgBasicTextureCoordinatesTable::Load(CTavrinArchiveBase& archive) {
 std::unique_ptr<CTavrinBasicTextureCoordinatesTable> CTavrinOsgBasicTextureCoordinatesTable::Clone() const {
   osg::ref_ptr<osg::Vec2Array> copy = new osg::Vec2Array(*array_);
   return std::unique_ptr<CTavrinBasicTextureCoordinatesTable>(new CTavrinOsgBasicTextureCoordinatesTable(copy.get()));
+}
+
+const osg::Vec3Array* OsgArrayBehind(const CTavrin3DVectorsTable* table) {
+  const auto* backing = table ? dynamic_cast<const CTavrinOsgBasicVerticesTable*>(table->GetBorrowedBackingTable()) : nullptr;
+  return backing ? backing->GetArray() : nullptr;
+}
+
+const osg::Vec2Array* OsgArrayBehind(const CTavrinTextureCoordinatesTable* table) {
+  const auto* backing =
+      table ? dynamic_cast<const CTavrinOsgBasicTextureCoordinatesTable*>(table->GetBorrowedBackingTable()) : nullptr;
+  return backing ? backing->GetArray() : nullptr;
 }
 
 }  // namespace Tavrin

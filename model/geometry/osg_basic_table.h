@@ -8,6 +8,7 @@
 #include <osg/Array>
 #include <osg/ref_ptr>
 
+#include "model/core/forward.h"
 #include "model/geometry/basic_table.h"
 
 namespace Tavrin {
@@ -73,5 +74,11 @@ class CTavrinOsgBasicTextureCoordinatesTable : public CTavrinBasicTextureCoordin
 
   osg::ref_ptr<osg::Vec2Array> array_;
 };
+
+// The OpenSceneGraph array behind an entity table whose active backing table is one of the tables
+// above; null when there is no table or another storage backs it. For whole-table passes: an element
+// of the array widened to doubles is what the table's Get answers for its position.
+const osg::Vec3Array* OsgArrayBehind(const CTavrin3DVectorsTable* table);
+const osg::Vec2Array* OsgArrayBehind(const CTavrinTextureCoordinatesTable* table);
 
 }  // namespace Tavrin

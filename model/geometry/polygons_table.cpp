@@ -172,18 +172,30 @@ constexpr std::size_t kKeptMarkBytes = std::size_t{1} << 20;
 void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int>& result) {
   result.clear();
   if (!table) return;
-  const unsigned size = table->GetSize();
   std::size_t total = 0;
   int lowest = INT_MAX;
   int highest = INT_MIN;
-  for (unsigned i = 0; i < size; ++i) {
-    const CTavrinPolygonIndices& indices = table->GetPolygon(i)->indices;
-    total += static_cast<std::size_t>(indices.Size());
-    for (int position : indices) {
-      lowest = std::min(lowest, position);
-      highest = std::max(highest, position);
+  table->ForEachPolygon([&](const CTavrinPolygon& polygon) {
+    const int* positions = polygon.indices.Data();
+    const int n = polygon.indices.Size();
+    total += static_cast<std::size_t>(n);
+    int k = 0;
+    // Triangles and quadrilaterals, almost every polygon of a model, written out: a general loop
+    // costs more to set up than to run for three or four entries.
+    if (n == 3 || n == 4) {
+      lowest = std::min({lowest, positions[0], positions[1], positions[2]});
+      highest = std::max({highest, positions[0], positions[1], positions[2]});
+      if (n == 4) {
+        lowest = std::min(lowest, positions[3]);
+        highest = std::max(highest, positions[3]);
+      }
+      k = n;
     }
-  }
+    for (; k < n; ++k) {
+      lowest = std::min(lowest, positions[k]);
+      highest = std::max(highest, positions[k]);
+    }
+  });
   if (total == 0) return;
 
   const std::int64_t range = static_cast<std::int64_t>(highest) - lowest + 1;
@@ -198,24 +210,27 @@ void CollectUsedVertexIndices(const CTavrinPolygonsTable* table, std::vector<int
     Platform::ReserveOnHugePages(used, static_cast<std::size_t>(range));  // mapped at once, then filled
     used.assign(static_cast<std::size_t>(range), 0);
     std::size_t marked = 0;
-    for (unsigned i = 0; i < size; ++i) {
-      for (int position : table->GetPolygon(i)->indices) {
-        unsigned char& mark = used[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))];
+    unsigned char* marks = used.data();
+    table->ForEachPolygon([&](const CTavrinPolygon& polygon) {
+      for (int position : polygon.indices) {
+        unsigned char& mark = marks[static_cast<std::size_t>(position - static_cast<std::int64_t>(lowest))];
         marked += mark ^ 1u;
         mark = 1;
       }
-    }
+    });
     Platform::ReserveOnHugePages(result, marked);
+    result.resize(marked);
+    int* next = result.data();
     for (std::int64_t k = 0; k < range; ++k) {
-      if (used[static_cast<std::size_t>(k)]) result.push_back(static_cast<int>(lowest + k));
+      if (marks[k]) *next++ = static_cast<int>(lowest + k);
     }
     if (used.capacity() <= kKeptMarkBytes) spare = std::move(used);
     return;
   }
   Platform::ReserveOnHugePages(result, total);
-  for (unsigned i = 0; i < size; ++i) {
-    for (int position : table->GetPolygon(i)->indices) result.push_back(position);
-  }
+  table->ForEachPolygon([&](const CTavrinPolygon& polygon) {
+    result.insert(result.end(), polygon.indices.begin(), polygon.indices.end());
+  });
   std::sort(result.begin(), result.end());
   result.erase(std::unique(result.begin(), result.end()), result.end());
 }

@@ -37,6 +37,8 @@ class CTavrinPolygonIndices {
   int& operator[](int k) { return Data()[k]; }
   const int* begin() const { return Data(); }
   const int* end() const { return Data() + size_; }
+  int* begin() { return Data(); }
+  int* end() { return Data() + size_; }
 
   // Replaces the entries by the first n of `values` (none for n <= 0).
   void Assign(const int* values, int n);
@@ -132,6 +134,16 @@ class CTavrinPolygonsTable : public CTavrinEntity {
   virtual const CTavrinPolygon* GetPolygon(unsigned position) const;
   virtual CTavrinPolygon* GetPolygon(unsigned position);
   virtual unsigned GetSize() const;
+  // Calls f(polygon) for every polygon in position order: for whole-table passes, much cheaper than
+  // GetPolygon per position. f must not add polygons.
+  template <class F>
+  void ForEachPolygon(F&& f) const {
+    polygons_.ForEach(f);
+  }
+  template <class F>
+  void ForEachPolygon(F&& f) {
+    polygons_.ForEach(f);
+  }
   // Copies the first three entries of `triangle` (0 for the ones it lacks) into the polygon at
   // `position`, which is first grown to three entries when shorter; count stays. Nothing when there
   // is no polygon there or `triangle` has more than three entries.

@@ -52,15 +52,7 @@ void Mesh::BeginPolygon(int material, int texture) {
   assert(!inPolygon_ && "EndPolygon before the next BeginPolygon");
   inPolygon_ = true;
   polygonStarts_.push_back(static_cast<std::uint32_t>(corners_.size()));
-  if (!layer_) return;
-  if (LayerElementMaterial* m = layer_->GetMaterials();
-      m && m->GetMappingMode() == MappingMode::ByPolygon) {
-    m->GetIndexArray().Add(material);
-  }
-  if (LayerElementTexture* t = layer_->GetDiffuseTextures();
-      t && t->GetMappingMode() == MappingMode::ByPolygon) {
-    t->GetIndexArray().Add(texture);
-  }
+  AppendPolygonEntries(material, texture);
 }
 
 void Mesh::AddPolygon(int controlPoint) {

@@ -1,6 +1,7 @@
 #pragma once
 // A polygon mesh attribute: control points, polygons and one layer of elements.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -52,6 +53,16 @@ class Mesh : public NodeAttribute {
   void AddPolygon(int controlPoint);
   void EndPolygon();
   void ReservePolygons(int polygons, int corners);
+  // A whole polygon at once: BeginPolygon(material, texture), AddPolygon for each of `corners`,
+  // EndPolygon.
+  // Inline: exporters call it once per polygon of large meshes.
+  void AddWholePolygon(std::span<const int> corners, int material = -1, int texture = -1) {
+    assert(!inPolygon_ && "EndPolygon before the next polygon");
+    polygonStarts_.push_back(static_cast<std::uint32_t>(corners_.size()));
+    AppendPolygonEntries(material, texture);
+    for (const int corner : corners) corners_.push_back(corner);
+    if (!corners.empty()) corners_.back() = ~corners_.back();
+  }
 
   int GetPolygonCount() const { return static_cast<int>(polygonStarts_.size()); }
   int GetPolygonSize(int polygon) const;
@@ -65,6 +76,17 @@ class Mesh : public NodeAttribute {
  private:
   friend class Manager;
   Mesh(std::string_view name, std::int64_t id);
+
+  // A polygon's entries in the index arrays of the layer's per-polygon material and texture elements.
+  void AppendPolygonEntries(int material, int texture) {
+    if (!layer_) return;
+    if (LayerElementMaterial* m = layer_->GetMaterials(); m && m->GetMappingMode() == MappingMode::ByPolygon) {
+      m->GetIndexArray().Add(material);
+    }
+    if (LayerElementTexture* t = layer_->GetDiffuseTextures(); t && t->GetMappingMode() == MappingMode::ByPolygon) {
+      t->GetIndexArray().Add(texture);
+    }
+  }
 
   std::vector<Double3> controlPoints_;
   std::unique_ptr<Layer> layer_;

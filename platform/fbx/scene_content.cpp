@@ -67,6 +67,8 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
   m.mesh = &mesh;
   m.node = &node;
   const int controlPoints = mesh.GetControlPointsCount();
+  // A corner is inside when, taken as unsigned, it is below the count: negative ones wrap past it.
+  const auto limit = static_cast<std::uint32_t>(controlPoints);
   const std::span<const std::int32_t> corners = mesh.EncodedCorners();
   const std::span<const std::uint32_t> starts = mesh.PolygonStarts();
   const int polygonCount = mesh.GetPolygonCount();
@@ -74,13 +76,15 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
   // kept polygons and a copy of the corners are made only once the first polygon is left out.
   std::vector<int> kept;
   bool allKept = true;
+  const std::int32_t* const cornerData = corners.data();
+  const std::uint32_t* const startData = starts.data();
   for (int p = 0; p < polygonCount; ++p) {
-    const std::size_t begin = starts[p];
-    const std::size_t end = p + 1 < polygonCount ? starts[p + 1] : corners.size();
+    const std::size_t begin = startData[p];
+    const std::size_t end = p + 1 < polygonCount ? startData[p + 1] : corners.size();
     bool inside = begin != end;
-    for (std::size_t k = begin; inside && k < end; ++k) {
-      const std::int32_t corner = k + 1 == end ? ~corners[k] : corners[k];
-      inside = corner >= 0 && corner < controlPoints;
+    if (inside) {
+      inside = static_cast<std::uint32_t>(~cornerData[end - 1]) < limit;
+      for (std::size_t k = begin; k + 1 < end; ++k) inside &= static_cast<std::uint32_t>(cornerData[k]) < limit;
     }
     if (inside && allKept) continue;
     if (allKept) {
@@ -131,8 +135,10 @@ bool GatherMesh(const Mesh& mesh, const Node& node, SceneContent& content, std::
     if (m.hasMaterials) {
       std::set<std::pair<int, int>> seen;
       std::pair<int, int> last{-1, -1};
+      const std::int32_t* const textureIds = m.textureIds.data();
+      const std::int32_t* const materialIds = m.materialIds.data();
       for (int i = 0; i < m.polygonCount; ++i) {
-        const std::pair<int, int> pair{m.textureIds[i], m.materialIds[i]};
+        const std::pair<int, int> pair{textureIds[i], materialIds[i]};
         if (pair == last || pair.first < 0 || pair.second < 0 ||
             !m.textureDirect[pair.first]) {
           continue;

@@ -5,7 +5,15 @@
 #include <assimp/material.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <osg/Array>
+
 #include "model/geometry/geometry.h"
+#include "model/geometry/osg_basic_table.h"
+#include "model/geometry/texture_coordinates_table.h"
 #include "model/geometry/vectors_table.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
@@ -122,6 +130,54 @@ TEST_F(ExportMesh, AMirroredObjectGetsNegatedNormals) {
   EXPECT_EQ(FbxTesting::Doubles(vertices->properties.at(0)),
             (std::vector<double>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}));
   EXPECT_EQ(PolygonVertexIndex(FindGeometry(file, "Mirrored")), (std::vector<int>{0, 1, -3, 0, 2, -4}));
+}
+
+// Tables backed by OpenSceneGraph arrays (as after the OBJ read-back) give the file that tables
+// holding the same values give: positions, normals (negated under a mirroring placement), texture
+// coordinates and the winding, for a clockwise polygon and one with a corner outside the vertices.
+TEST_F(ExportMesh, ArrayBackedTablesGiveTheSameFile) {
+  const MeshData data{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                      {{0, 1, 2}, {0, 2, 1}, {1, 3, 7}, {3, 2, 1, 0}},
+                      {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+                      {{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+  CTavrin3DObject* parent = MakeObject(document, u"Parent", MeshData{}, CTavrinMatrix::Scaling(1, 1, -1));
+  CTavrin3DObject* mirrored = MakeObject(document, u"Mirrored", data);
+  mirrored->SetParent(parent);
+  CTavrin3DObject* plain = MakeObject(document, u"Plain", data);
+  TempFolder folder;
+  WrittenFile owned;
+  WriteAndParse(document, folder.File("owned.fbx"), owned);
+
+  for (CTavrin3DObject* object : {mirrored, plain}) {
+    CTavrinGeometry* geometry = object->GetGeometry();
+    for (CTavrin3DVectorsTable* table : {static_cast<CTavrin3DVectorsTable*>(geometry->GetVerticesTable()),
+                                         static_cast<CTavrin3DVectorsTable*>(geometry->GetNormalsTable())}) {
+      osg::ref_ptr<osg::Vec3Array> array = new osg::Vec3Array;
+      for (unsigned i = 0; i < table->GetSize(); ++i) {
+        const CTavrin3DVertex& v = table->GetVertex(i);
+        array->push_back(osg::Vec3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z())));
+      }
+      table->SetBorrowedBackingTable(CTavrinOsgBasicVerticesTable::Create(array.get()));
+    }
+    CTavrinTextureCoordinatesTable* coordinates = object->GetTextureCoordinatesTable();
+    osg::ref_ptr<osg::Vec2Array> array = new osg::Vec2Array;
+    for (unsigned i = 0; i < coordinates->GetSize(); ++i) {
+      const CTavrinTextureCoordinate& uv = coordinates->GetTextureCoordinate(i);
+      array->push_back(osg::Vec2f(static_cast<float>(uv.u), static_cast<float>(uv.v)));
+    }
+    coordinates->SetBorrowedBackingTable(CTavrinOsgBasicTextureCoordinatesTable::Create(array.get()));
+  }
+  WrittenFile arrays;
+  WriteAndParse(document, folder.File("arrays.fbx"), arrays);
+
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string expected = bytes(owned.path);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(bytes(arrays.path) == expected);
+  EXPECT_EQ(PolygonVertexIndex(FindGeometry(arrays, "Mirrored")), (std::vector<int>{0, 1, -3, 1, 2, -1, 3, 2, 1, -1}));
 }
 
 // The per-polygon arrays hold one entry per polygon. A polygon's material index is its material's

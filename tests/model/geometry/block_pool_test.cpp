@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "tests/support/case_name.h"
@@ -43,6 +44,13 @@ TEST_P(BlockPoolTest, ElementsKeepTheirAddressesAndValuesAcrossGrowth) {
       ASSERT_EQ(pool[i].value, i);
     }
     EXPECT_EQ(Counted::live, static_cast<int>(c.count));
+    // ForEach visits the same elements, in order, block after block.
+    std::vector<const Counted*> visited;
+    std::as_const(pool).ForEach([&](const Counted& element) { visited.push_back(&element); });
+    EXPECT_EQ(visited, addresses);
+    std::size_t next = 0;
+    pool.ForEach([&](Counted& element) { element.value = next++; });
+    EXPECT_EQ(next, c.count);
     if (c.count > 0) {
       pool.RemoveLast();
       EXPECT_EQ(Counted::live, static_cast<int>(c.count) - 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/fbx/fbx.h"
 #include "platform/fbx/file_records.h"
 #include "platform/fbx/scene_content.h"
@@ -159,6 +161,46 @@ TEST(MeshPolygons, AnswerPlainCornersAndWriteTheLastOfEachPolygonComplemented) {
   ASSERT_NE(geometry, nullptr);
   EXPECT_EQ(Ints(Find(*geometry, "PolygonVertexIndex")->properties[0]),
             (std::vector<int>{0, 1, -3, -4, 0, 2, 3, -2}));
+}
+
+// A whole polygon added at once is stored as the same polygon added corner by corner: its corners,
+// an empty one included, and one entry per polygon in the material and texture index arrays.
+TEST(MeshPolygons, AWholePolygonAtOnceEqualsOneAddedCornerByCorner) {
+  const std::vector<std::vector<int>> polygons = {{0, 1, 2}, {}, {3}, {0, 2, 3, 1, 2, 0, 1}};
+  auto build = [&](Mesh& mesh, bool whole) {
+    mesh.InitControlPoints(4);
+    mesh.CreateLayer();
+    LayerElementMaterial* materials = mesh.CreateElementMaterial("");
+    LayerElementTexture* textures = mesh.CreateElementTexture("");
+    mesh.GetLayer(0)->SetMaterials(materials);
+    mesh.GetLayer(0)->SetDiffuseTextures(textures);
+    for (std::size_t p = 0; p < polygons.size(); ++p) {
+      const int material = static_cast<int>(p) - 1;
+      const int texture = static_cast<int>(p) % 2;
+      if (whole) {
+        mesh.AddWholePolygon(polygons[p], material, texture);
+        continue;
+      }
+      mesh.BeginPolygon(material, texture);
+      for (int corner : polygons[p]) mesh.AddPolygon(corner);
+      mesh.EndPolygon();
+    }
+  };
+  Manager manager;
+  Scene* scene = manager.CreateScene("");
+  Mesh* byCorner = AddMeshNode(manager, *scene, "ByCorner").mesh;
+  Mesh* whole = AddMeshNode(manager, *scene, "Whole").mesh;
+  build(*byCorner, false);
+  build(*whole, true);
+  auto same = [](auto a, auto b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); };
+  EXPECT_TRUE(same(whole->EncodedCorners(), byCorner->EncodedCorners()));
+  EXPECT_TRUE(same(whole->PolygonStarts(), byCorner->PolygonStarts()));
+  EXPECT_TRUE(same(whole->GetLayer(0)->GetMaterials()->GetIndexArray().Values(),
+                   byCorner->GetLayer(0)->GetMaterials()->GetIndexArray().Values()));
+  EXPECT_TRUE(same(whole->GetLayer(0)->GetDiffuseTextures()->GetIndexArray().Values(),
+                   byCorner->GetLayer(0)->GetDiffuseTextures()->GetIndexArray().Values()));
+  EXPECT_EQ(whole->GetPolygonCount(), 4);
+  EXPECT_EQ(whole->GetLayer(0)->GetMaterials()->GetIndexArray().GetCount(), 4);
 }
 
 TEST(MeshLayerModes, AModeTheWriterDoesNotWriteFailsTheExportWithAMessage) {
