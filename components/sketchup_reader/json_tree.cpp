@@ -213,6 +213,18 @@ class TreeBuilder final : public JsonPlace {
     return {};
   }
 
+  // EndArray and StartArray at once: an array ends, and the next item of the array that holds it is an
+  // array too.
+  bool NextArray() {
+    if (!inRow_) return EndArray() && StartArray();
+    // One more row of the same array (as EndArray and StartArray would make it).
+    Frame& rows = Top();
+    rows.flat = JsonValue::Flat::kRows;
+    AddRow(rows, rowBegin_);
+    rowBegin_ = rows.FlatCount();
+    return true;
+  }
+
   bool EndArray() {
     if (inRow_) {
       inRow_ = false;
@@ -294,11 +306,17 @@ class TreeBuilder final : public JsonPlace {
     if (frame.rowCount == 0) {
       frame.rowSize = length;
     } else if (frame.rowStarts.empty() && length != frame.rowSize) {
-      frame.rowStarts.resize(frame.rowCount + 1);
-      for (std::size_t row = 0; row <= frame.rowCount; ++row) frame.rowStarts[row] = row * frame.rowSize;
+      StartRowStarts(frame);
     }
     if (!frame.rowStarts.empty()) frame.rowStarts.push_back(end);
     ++frame.rowCount;
+  }
+
+  // The start of every row so far, for rows that turn out to differ in size (seldom: kept out of
+  // AddRow, which runs for every row).
+  [[gnu::noinline]] static void StartRowStarts(Frame& frame) {
+    frame.rowStarts.resize(frame.rowCount + 1);
+    for (std::size_t row = 0; row <= frame.rowCount; ++row) frame.rowStarts[row] = row * frame.rowSize;
   }
 
   // The values of `scratch` where the tree keeps them: its block itself when it is large (the
@@ -820,7 +838,7 @@ class JsonReader {
       if (at_[0] != ']' || at_[1] != ',' || at_[2] != '[' || !IsNumberStart(at_[3])) return true;
       if (open_.size() < 2 || open_[open_.size() - 2] != '[') return true;
       at_ += 3;
-      if (!builder_.EndArray() || !builder_.StartArray()) {
+      if (!builder_.NextArray()) {
         accepted = false;
         return true;
       }
@@ -881,7 +899,9 @@ class JsonReader {
     std::int64_t exponent = 0;   // the value is mantissa * 10^exponent while digits <= 19
   };
 
-  static bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+  // The value of a digit; above 9 for any other character.
+  static unsigned Digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+  static bool IsDigit(char c) { return Digit(c) <= 9; }
 
   // The digits are gathered in locals rather than in the answer, so that they stay in registers. The
   // mantissa takes every significant digit: beyond 19 it wraps, and is not used.
@@ -899,9 +919,7 @@ class JsonReader {
     } else if (IsDigit(*p)) {
       // The first digit is not 0, so every digit of the integer part is significant.
       const char* first = p;
-      do {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-      } while (IsDigit(*p));
+      for (unsigned digit = Digit(*p); digit <= 9; digit = Digit(*++p)) mantissa = mantissa * 10 + digit;
       digits = p - first;
     } else {
       scan.stop = p;
@@ -919,7 +937,7 @@ class JsonReader {
         while (*p == '0') ++p;
       }
       const char* significant = p;
-      for (; IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      for (unsigned digit = Digit(*p); digit <= 9; digit = Digit(*++p)) mantissa = mantissa * 10 + digit;
       digits += p - significant;
       exponent = first - p;
     }
