@@ -1095,7 +1095,7 @@ class JsonReader {
   JsonInput& input_;
   TreeBuilder& builder_;
   const char* at_ = nullptr;
-  std::vector<char> open_;  // the open objects ('{') and arrays ('[')
+  std::string open_;  // the open objects ('{') and arrays ('[')
   std::string text_;  // the string or key being read
 };
 
