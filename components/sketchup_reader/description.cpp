@@ -215,7 +215,9 @@ class Builder final : public FaceSink {
                  : std::to_string(minSize) + " or " + std::to_string(maxSize) + " numbers";
     };
     if (!value.IsRowArray()) Refuse(path, "expected an array of arrays of " + expected());
-    for (std::size_t row = 0; row < value.RowCount(); ++row) {
+    // Rows of one size are all checked by the first.
+    const std::size_t checked = value.RowsOfOneSize() ? std::min<std::size_t>(value.RowCount(), 1) : value.RowCount();
+    for (std::size_t row = 0; row < checked; ++row) {
       if (value.RowSize(row) < minSize || value.RowSize(row) > maxSize) Refuse(path.Index(row), "expected " + expected());
     }
     return value;

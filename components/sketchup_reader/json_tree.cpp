@@ -196,6 +196,35 @@ class TreeBuilder final : public JsonPlace {
     }
     return Open(JsonValue::Kind::kArray);
   }
+  // Where Number would only append the next number of the innermost array: its numbers, or its
+  // integers while it holds polygons as integers (for a number that is a whole number of 32 bits).
+  // Both null when the next number needs more than that.
+  struct NumberSlot {
+    NumberArray* doubles = nullptr;
+    FlatArray<std::int32_t>* integers = nullptr;
+  };
+  NumberSlot NextNumber() {
+    if (depth_ == 0) return {};
+    Frame& frame = Top();
+    if (inRow_) return frame.holdsIntegers ? NumberSlot{nullptr, &frame.integers} : NumberSlot{&frame.numbers, nullptr};
+    if (frame.kind == JsonValue::Kind::kArray && frame.flat == JsonValue::Flat::kNumbers && !frame.holdsIntegers && !frame.faces) {
+      return NumberSlot{&frame.numbers, nullptr};
+    }
+    return {};
+  }
+
+  // EndArray and StartArray at once: an array ends, and the next item of the array that holds it is an
+  // array too.
+  bool NextArray() {
+    if (!inRow_) return EndArray() && StartArray();
+    // One more row of the same array (as EndArray and StartArray would make it).
+    Frame& rows = Top();
+    rows.flat = JsonValue::Flat::kRows;
+    AddRow(rows, rowBegin_);
+    rowBegin_ = rows.FlatCount();
+    return true;
+  }
+
   bool EndArray() {
     if (inRow_) {
       inRow_ = false;
@@ -277,11 +306,17 @@ class TreeBuilder final : public JsonPlace {
     if (frame.rowCount == 0) {
       frame.rowSize = length;
     } else if (frame.rowStarts.empty() && length != frame.rowSize) {
-      frame.rowStarts.resize(frame.rowCount + 1);
-      for (std::size_t row = 0; row <= frame.rowCount; ++row) frame.rowStarts[row] = row * frame.rowSize;
+      StartRowStarts(frame);
     }
     if (!frame.rowStarts.empty()) frame.rowStarts.push_back(end);
     ++frame.rowCount;
+  }
+
+  // The start of every row so far, for rows that turn out to differ in size (seldom: kept out of
+  // AddRow, which runs for every row).
+  [[gnu::noinline]] static void StartRowStarts(Frame& frame) {
+    frame.rowStarts.resize(frame.rowCount + 1);
+    for (std::size_t row = 0; row <= frame.rowCount; ++row) frame.rowStarts[row] = row * frame.rowSize;
   }
 
   // The values of `scratch` where the tree keeps them: its block itself when it is large (the
@@ -614,25 +649,34 @@ std::string SyntaxMessage(std::string_view text) {
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The correctly rounded double of a JSON number from its digits (`mantissa`, `digits` significant
+// ones, times ten to `exponent`) for the numbers that need one rounding at most: the many short
+// numbers of a model. False for the others (NumberValue reads them). An integer's value is taken as
+// an integer, so "-0" is 0 (as nlohmann's parser reads it).
+bool ShortNumberValue(bool negative, std::uint64_t mantissa, std::int64_t digits, std::int64_t exponent, bool integer,
+                      double& value) {
+  if (digits > 19) return false;
+  if (integer) {
+    value = static_cast<double>(mantissa);
+    if (negative && mantissa != 0) value = -value;
+    return true;
+  }
+  // Both the mantissa and the power of ten are exact, so one rounding gives the nearest double.
+  if (mantissa <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kExactPowers[-exponent] : value * kExactPowers[exponent];
+    if (negative) value = -value;
+    return true;
+  }
+  return false;
+}
+
 // The correctly rounded double of a JSON number's text (already checked), or infinity beyond the
-// range of doubles. An integer's value is taken as an integer, so "-0" is 0 (as nlohmann's parser
-// reads it).
+// range of doubles.
 double NumberValue(const char* first, const char* last, std::uint64_t mantissa, std::int64_t digits,
                    std::int64_t exponent, bool integer) {
-  const bool negative = *first == '-';
-  if (digits <= 19) {
-    if (integer) {
-      const double value = static_cast<double>(mantissa);
-      return negative && mantissa != 0 ? -value : value;
-    }
-    // Both the mantissa and the power of ten are exact, so one rounding gives the nearest double.
-    if (mantissa <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
-      double value = static_cast<double>(mantissa);
-      value = exponent < 0 ? value / kExactPowers[-exponent] : value * kExactPowers[exponent];
-      return negative ? -value : value;
-    }
-  }
   double value = 0.0;
+  if (ShortNumberValue(*first == '-', mantissa, digits, exponent, integer, value)) return value;
   const auto [end, problem] = std::from_chars(first, last, value);
   if (problem == std::errc::result_out_of_range) {
     // Beyond the range either way: to infinity, or to zero (as strtod answers).
@@ -692,8 +736,8 @@ class JsonReader {
             break;
           }
           bool accepted = true;
-          if (c == '-' || (c >= '0' && c <= '9')) {
-            if (!ReadNumber(accepted)) return Outcome::kSyntax;
+          if (IsNumberStart(c)) {
+            if (!ReadNumbers(accepted)) return Outcome::kSyntax;
           } else if (c == '"') {
             if (!ReadString(text_)) return Outcome::kSyntax;
             accepted = builder_.String(text_);
@@ -771,6 +815,62 @@ class JsonReader {
     return true;
   }
 
+  // Reads the number at at_ and, in an array, the numbers that follow it a comma apart, and the next
+  // arrays of numbers in the same array ("1,2],[3,4"), as the steps through kAfterValue and kValue
+  // would read them one by one; false when the text there is not a number, `accepted` false when
+  // the builder refuses a value. A number that the builder would only append to the array's numbers
+  // is appended here.
+  bool ReadNumbers(bool& accepted) {
+    if (open_.empty() || open_.back() != '[') return ReadNumber(accepted);
+    accepted = true;
+    for (;;) {
+      const TreeBuilder::NumberSlot slot = builder_.NextNumber();
+      if ((slot.doubles == nullptr && slot.integers == nullptr) || !AppendNumbers(slot)) {
+        if (!ReadNumber(accepted)) return false;
+        if (!accepted) return true;
+        if (NumberFollows()) {
+          ++at_;
+          continue;
+        }
+      }
+      // The array ends, and another one of numbers follows it in the array that holds it. Its '['
+      // stands in open_ for the next one.
+      if (at_[0] != ']' || at_[1] != ',' || at_[2] != '[' || !IsNumberStart(at_[3])) return true;
+      if (open_.size() < 2 || open_[open_.size() - 2] != '[') return true;
+      at_ += 3;
+      if (!builder_.NextArray()) {
+        accepted = false;
+        return true;
+      }
+    }
+  }
+
+  static bool IsNumberStart(char c) { return c == '-' || IsDigit(c); }
+  // True at a comma and a number (in an array: the next item).
+  bool NumberFollows() const { return *at_ == ',' && IsNumberStart(at_[1]); }
+
+  // Appends the numbers from at_ on to `slot` while it takes them as they are: true when it took the
+  // last one that follows; false when at_ stands at one that it does not take (for ReadNumber).
+  bool AppendNumbers(const TreeBuilder::NumberSlot& slot) {
+    for (;;) {
+      const NumberScan scan = ScanNumber(at_);
+      if (!scan.complete || AtPieceEnd(scan.stop)) return false;
+      if (slot.integers != nullptr) {
+        // An integer of at most 9 digits is a whole number of 32 bits.
+        if (!scan.integer || scan.digits > 9) return false;
+        const auto integer = static_cast<std::int32_t>(scan.mantissa);
+        slot.integers->push_back(scan.negative ? -integer : integer);
+      } else {
+        double value = 0.0;
+        if (!ShortNumberValue(scan.negative, scan.mantissa, scan.digits, scan.exponent, scan.integer, value)) return false;
+        slot.doubles->push_back(value);
+      }
+      at_ = scan.stop;
+      if (!NumberFollows()) return true;
+      ++at_;
+    }
+  }
+
   // Reads the number at at_ and hands it to the builder (`accepted` is its answer); false when the
   // text there is not a number.
   bool ReadNumber(bool& accepted) {
@@ -792,57 +892,75 @@ class JsonReader {
   struct NumberScan {
     const char* stop = nullptr;  // where the number ends, or where it goes wrong
     bool complete = false;
+    bool negative = false;
     bool integer = true;
-    std::uint64_t mantissa = 0;  // the first 19 significant digits
+    std::uint64_t mantissa = 0;  // the significant digits, while there are at most 19
     std::int64_t digits = 0;     // significant digits, from the first that is not 0
     std::int64_t exponent = 0;   // the value is mantissa * 10^exponent while digits <= 19
   };
 
+  // The value of a digit; above 9 for any other character.
+  static unsigned Digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+  static bool IsDigit(char c) { return Digit(c) <= 9; }
+
+  // The digits are gathered in locals rather than in the answer, so that they stay in registers. The
+  // mantissa takes every significant digit: beyond 19 it wraps, and is not used.
   static NumberScan ScanNumber(const char* p) {
     NumberScan scan;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto take = [&scan](char c) {
-      if (scan.digits > 0 || c != '0') {
-        if (++scan.digits <= 19) scan.mantissa = scan.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-    };
-    if (*p == '-') ++p;
+    std::uint64_t mantissa = 0;
+    std::int64_t digits = 0;
+    std::int64_t exponent = 0;
+    if (*p == '-') {
+      scan.negative = true;
+      ++p;
+    }
     if (*p == '0') {
       ++p;
-    } else if (isDigit(*p)) {
-      while (isDigit(*p)) take(*p++);
+    } else if (IsDigit(*p)) {
+      // The first digit is not 0, so every digit of the integer part is significant.
+      const char* first = p;
+      for (unsigned digit = Digit(*p); digit <= 9; digit = Digit(*++p)) mantissa = mantissa * 10 + digit;
+      digits = p - first;
     } else {
       scan.stop = p;
       return scan;
     }
     if (*p == '.') {
       scan.integer = false;
-      if (!isDigit(*++p)) {
+      if (!IsDigit(*++p)) {
         scan.stop = p;
         return scan;
       }
-      while (isDigit(*p)) {
-        take(*p++);
-        --scan.exponent;
+      const char* first = p;
+      // Zeros before the first significant digit only scale the value.
+      if (digits == 0) {
+        while (*p == '0') ++p;
       }
+      const char* significant = p;
+      for (unsigned digit = Digit(*p); digit <= 9; digit = Digit(*++p)) mantissa = mantissa * 10 + digit;
+      digits += p - significant;
+      exponent = first - p;
     }
     if (*p == 'e' || *p == 'E') {
       scan.integer = false;
       ++p;
       bool negative = false;
       if (*p == '+' || *p == '-') negative = *p++ == '-';
-      if (!isDigit(*p)) {
+      if (!IsDigit(*p)) {
         scan.stop = p;
         return scan;
       }
       std::int64_t value = 0;
-      for (; isDigit(*p); ++p) {
+      for (; IsDigit(*p); ++p) {
         if (value < 1000000) value = value * 10 + (*p - '0');
       }
-      scan.exponent += negative ? -value : value;
+      exponent += negative ? -value : value;
     }
     scan.stop = p;
     scan.complete = true;
+    scan.mantissa = mantissa;
+    scan.digits = digits;
+    scan.exponent = exponent;
     return scan;
   }
 

@@ -140,6 +140,8 @@ class JsonValue {
   std::size_t RowSize(std::size_t row) const {
     return scalar_.flat.rowStarts == nullptr ? scalar_.flat.rowSize : scalar_.flat.rowStarts[row + 1] - scalar_.flat.rowStarts[row];
   }
+  // True for rows that are all RowSize(0) long.
+  bool RowsOfOneSize() const { return flat == Flat::kRows && scalar_.flat.rowStarts == nullptr; }
   const double* Row(std::size_t row) const { return static_cast<const double*>(scalar_.flat.data) + RowStart(row); }
   const std::int32_t* IntegerRow(std::size_t row) const { return static_cast<const std::int32_t*>(scalar_.flat.data) + RowStart(row); }
   // The row that holds number `index` of the flat numbers.

@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"ARowThatHoldsAnArray", "[[1, 2], [3, [4, 5]], [6]]"},
         TreeCase{"NumbersFollowedByOtherItems", R"([1, 2, [3], "four", {"five": 5}, 6])"},
         TreeCase{"NumbersThenRows", "[[1], 2, [3, 4]]"},
+        TreeCase{"RowsOneAfterAnotherWithAndWithoutSpaces",
+                 R"({"a": [[1,2],[3],[-4,5]], "b": [[6] ,[7],[8,[9]]], "c": [[1],"two"], "d": [[1],[]], "e": [[0],{}]})"},
+        TreeCase{"NumbersTheShortReadingLeavesToTheFullOne",
+                 "[[1.5,2],[123456789012345678901,1e-300,0.1e23,2],[9007199254740993.5,-0,-0.0,0.000001],[4,1E2]]"},
         TreeCase{"AnObjectOfTheMostMembers", LargestObject()},
         TreeCase{"DeepNesting", Repeat("", "[", 200, "", "") + "1, {\"deep\": [2]}" + Repeat("", "]", 200, "", "")},
         TreeCase{"ManyStringsAcrossArenaBlocks", ManyStrings(5000)},
@@ -218,17 +222,23 @@ TEST(FaceSink, TakesEachFaceWholeAndKeepsWhatFollows) {
 TEST(FaceSink, HoldsPolygonsAsIntegersUntilOneIsNot) {
   struct : FaceSink {
     std::vector<bool> integers;
+    std::vector<Json> polygons;
     std::size_t TakeFace(JsonValue& face, const JsonPlace&, std::string&) override {
       integers.push_back(face.Find("polygons")->holdsIntegers);
+      polygons.push_back(ToJson(*face.Find("polygons")));
       return integers.size() - 1;
     }
   } sink;
-  const SketchUpReader::JsonParseResult parsed = SketchUpReader::ParseJson(
-      R"({"faces": [{"polygons": [[1,2,3],[-4,5,2147483647,-2147483648]]}, {"polygons": [[1,2,3],[4,5,6.5]]},)"
-      R"( {"polygons": [[1,2,3],[2147483648]]}]})",
-      &sink);
+  const std::string text =
+      R"({"faces": [{"polygons": [[1,2,3],[-4,5,2147483647,-2147483648],[1234567890,-0,1.0,2e0]]},)"
+      R"( {"polygons": [[1,2,3],[4,5,6.5],[7,8]]}, {"polygons": [[1,2,3],[2147483648,-1]]},)"
+      R"( {"polygons": [[1],[-2147483649]]}]})";
+  const SketchUpReader::JsonParseResult parsed = SketchUpReader::ParseJson(text, &sink);
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  EXPECT_EQ(sink.integers, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(sink.integers, (std::vector<bool>{true, false, false, false}));
+  const Json faces = Json::parse(text)["faces"];
+  ASSERT_EQ(sink.polygons.size(), faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(sink.polygons[i], faces[i]["polygons"]) << "face " << i;
 }
 
 }  // namespace
