@@ -71,6 +71,22 @@ bool Same(const JsonValue& mine, const Json& reference) {
   return false;
 }
 
+// Whether `error` opens as the parser's position does: "line <digits>, column <digits>: ".
+bool IsSyntaxErrorText(std::string_view error) {
+  const auto skipDigits = [&error] {
+    const std::size_t count = error.find_first_not_of("0123456789");
+    const std::size_t taken = count == std::string_view::npos ? error.size() : count;
+    error.remove_prefix(taken);
+    return taken != 0;
+  };
+  const auto skip = [&error](std::string_view word) {
+    if (error.substr(0, word.size()) != word) return false;
+    error.remove_prefix(word.size());
+    return true;
+  };
+  return skip("line ") && skipDigits() && skip(", column ") && skipDigits() && skip(": ");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const JsonParseResult parsed = ParseJson(text);
   const Json reference = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (parsed.ok && (reference.is_discarded() || !Same(parsed.root, reference))) __builtin_trap();
-  // A syntax error is worded by nlohmann's parser: "line ..." when it agrees, else the fallback.
-  const bool syntaxError = parsed.error.rfind("line ", 0) == 0 || parsed.error == "the text is not valid JSON";
+  // A syntax error is worded by nlohmann's parser ("line 3, column 7: ...") when it agrees, else the
+  // fallback. Other refusals start with the path of a member, whose key may itself read "line ...".
+  const bool syntaxError = IsSyntaxErrorText(parsed.error) || parsed.error == "the text is not valid JSON";
   if (!parsed.ok && syntaxError && !reference.is_discarded()) __builtin_trap();
   return 0;
 }
