@@ -73,36 +73,36 @@ std::vector<T*> WithoutNulls(std::vector<T*> items) {
   return items;
 }
 
-// Appends the elements of `table` at `positions` to `target`, as floats. Positions outside the
-// table give its default element.
-void CopyVectors(const CTavrin3DVectorsTable* table, const std::vector<int>& positions, osg::Vec3Array& target) {
-  const osg::Vec3Array* source = OsgArrayBehind(table);
+// Appends the elements of `table` at `positions` to `target`, as floats: straight from the
+// OpenSceneGraph array behind the table where it has the position, else `convert(at)`, the table's
+// element (its default element outside the table).
+template <class Table, class Array, class Convert>
+void CopyElements(const Table* table, const std::vector<int>& positions, Array& target, Convert convert) {
+  const Array* source = OsgArrayBehind(table);
   const std::size_t size = source ? source->size() : 0;
   for (const int u : positions) {
     const auto at = static_cast<unsigned>(u);
     if (at < size) {
       target.push_back((*source)[at]);
-      continue;
+    } else {
+      target.push_back(convert(at));
     }
-    const CTavrin3DVertex& vector = table->GetVertex(at);
-    target.push_back(osg::Vec3f(static_cast<float>(vector.X()), static_cast<float>(vector.Y()),
-                                static_cast<float>(vector.Z())));
   }
+}
+
+void CopyVectors(const CTavrin3DVectorsTable* table, const std::vector<int>& positions, osg::Vec3Array& target) {
+  CopyElements(table, positions, target, [table](unsigned at) {
+    const CTavrin3DVertex& vector = table->GetVertex(at);
+    return osg::Vec3f(static_cast<float>(vector.X()), static_cast<float>(vector.Y()), static_cast<float>(vector.Z()));
+  });
 }
 
 void CopyCoordinates(const CTavrinTextureCoordinatesTable* table, const std::vector<int>& positions,
                      osg::Vec2Array& target) {
-  const osg::Vec2Array* source = OsgArrayBehind(table);
-  const std::size_t size = source ? source->size() : 0;
-  for (const int u : positions) {
-    const auto at = static_cast<unsigned>(u);
-    if (at < size) {
-      target.push_back((*source)[at]);
-      continue;
-    }
+  CopyElements(table, positions, target, [table](unsigned at) {
     const CTavrinTextureCoordinate& uv = table->GetTextureCoordinate(at);
-    target.push_back(osg::Vec2f(static_cast<float>(uv.u), static_cast<float>(uv.v)));
-  }
+    return osg::Vec2f(static_cast<float>(uv.u), static_cast<float>(uv.v));
+  });
 }
 
 void ArraySharing::Run(CTavrinDocument* document) {
