@@ -39,10 +39,12 @@ ProgramSandbox::ProgramSandbox() {
     const QString key = QString::fromLatin1(name);
     if (inherited.contains(key)) environment_.insert(key, inherited.value(key));
   }
-  // Qt's own leaks at exit are known; ours are not suppressed.
-  if (!environment_.contains(QStringLiteral("LSAN_OPTIONS"))) {
-    environment_.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" TAVRIN_LSAN_SUPPRESSIONS));
-  }
+  // The programs get their own suppressions (lsan-programs.supp), after any inherited options: the
+  // last "suppressions=" is the one that counts.
+  const QString leakOptions = environment_.value(QStringLiteral("LSAN_OPTIONS"));
+  environment_.insert(QStringLiteral("LSAN_OPTIONS"),
+                      (leakOptions.isEmpty() ? QString() : leakOptions + u':') +
+                          QStringLiteral("suppressions=" TAVRIN_PROGRAM_LSAN_SUPPRESSIONS));
   environment_.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
   environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment_.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
