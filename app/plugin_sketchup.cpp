@@ -23,6 +23,7 @@
 #include "model/geometry/matrix.h"
 #include "model/scene/transform.h"
 #include "platform/file_probe.h"
+#include "platform/huge_pages.h"
 #include "platform/write_path.h"
 
 namespace Tavrin {
@@ -90,6 +91,10 @@ CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
 }  // namespace
 
 CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
+  // The import and the export after it make many small allocations: they fill huge pages rather than
+  // fault in fresh small pages one at a time. Only from here on, so that the dialogs keep the small
+  // footprint they have.
+  Platform::PutHeapOnHugePages();
   CTavrinSketchUpReader reader;
   reader.SetTemporaryFolderFromEnvironment();
   return reader.Read(path);

@@ -51,6 +51,7 @@
 #include "model/geometry/array_sharing.h"
 #include "model/geometry/bounding_box.h"
 #include "model/scene/transform.h"
+#include "platform/huge_pages.h"
 
 extern char** environ;
 
@@ -110,6 +111,7 @@ int RunRoad(const std::string& folder) {
   // import is done.
   CTavrinDocument* document = nullptr;
   {
+    Platform::PutHeapOnHugePages();  // as the converter's import does
     CTavrinSketchUpReader reader;
     reader.SetTemporaryFolder(CTavrinString((folder + "/tmp").c_str()));
     document = reader.Read(CTavrinString((folder + "/model.skp").c_str()));

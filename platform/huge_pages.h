@@ -49,6 +49,32 @@ inline void PrefaultForWriting(const void* data, std::size_t bytes) {
   Detail::AdviseWholePages(data, bytes, kPage, MADV_POPULATE_WRITE);
 }
 
+// Whether the kernel gives huge pages to memory that asks for them: transparent huge pages in
+// "always" or "madvise" mode. Without them (mode "never", or no such kernel feature) advice for huge
+// pages changes nothing.
+bool HugePagesOnRequest();
+
+// Puts the heap that malloc grows (the brk heap) on huge pages where the kernel gives them on request
+// (transparent huge pages in "madvise" or "always" mode), for the rest of the process: the heap then
+// grows in large steps, each advised for huge pages as it is added, and blocks below 1 MiB stay in it
+// rather than being mapped and unmapped on their own. A conversion's many small allocations (entities,
+// names, the component's description) otherwise touch fresh 4 KiB pages one fault at a time, which
+// on a virtual machine costs more than the work done on them. Call it before the work whose memory
+// it is for (the converter: before the import); a later call does nothing. Free memory up to a step
+// stays with the process. Answers whether it did; it does nothing under AddressSanitizer (whose
+// allocator is not malloc's heap), without huge pages on request, or where the heap cannot grow.
+bool PutHeapOnHugePages();
+
+// Advises the part the heap has grown by since PutHeapOnHugePages or the last call. The heap grows
+// inside malloc, where nothing of ours runs: the allocators that take the heap's memory a chunk at a
+// time call this before filling a chunk, so that a step's memory is advised before most of it is
+// touched. Cheap (no system call) while the heap has not grown; does nothing if the heap is not on
+// huge pages.
+void AdviseHeapGrowth();
+
+// Whether PutHeapOnHugePages put the heap on huge pages.
+bool HeapIsOnHugePages();
+
 // A std allocator whose large blocks (kHugePageBytes and more) start on a 2 MiB boundary and
 // are advised to use huge pages from their first byte; smaller ones come from the plain heap. The
 // alignment costs address space only: the skipped head of a block is never touched.
@@ -63,7 +89,11 @@ struct HugePageAllocator {
   static bool IsLarge(std::size_t count) { return count >= (kHugePageBytes + sizeof(T) - 1) / sizeof(T); }
 
   T* allocate(std::size_t count) {
-    if (!IsLarge(count)) return std::allocator<T>().allocate(count);
+    if (!IsLarge(count)) {
+      T* block = std::allocator<T>().allocate(count);
+      AdviseHeapGrowth();
+      return block;
+    }
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
     void* block = ::operator new(count * sizeof(T), std::align_val_t{kHugePageBytes});
     AdviseHugePages(block, count * sizeof(T));
@@ -91,6 +121,7 @@ template <class T, class Allocator>
 void MoveOntoHugePages(std::vector<T, Allocator>& values, std::size_t count) {
   std::vector<T, Allocator> grown(values.get_allocator());
   grown.reserve(count);
+  AdviseHeapGrowth();
   AdviseHugePages(grown.data(), count * sizeof(T));
   grown.insert(grown.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
   values.swap(grown);

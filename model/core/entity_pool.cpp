@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "platform/address_sanitizer.h"
@@ -40,16 +38,6 @@ constexpr std::size_t kRegionChunkBytes = CTavrinEntityPool::kChunkBytes / 4;
 static_assert(kRegionChunkBytes >= 4 * CTavrinEntityPool::kLargestPooled);
 static_assert(Platform::kHugePageBytes % kRegionChunkBytes == 0);
 
-// Whether the kernel gives huge pages to memory that asks for them: transparent huge pages in
-// "always" or "madvise" mode. Without them (mode "never", or no such kernel feature) a region would
-// only be 2 MiB of ordinary pages, and the chunks stay on the heap.
-bool HugePagesOnRequest() {
-  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string text;
-  std::getline(mode, text);
-  return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
-}
-
 // A 2 MiB region on a 2 MiB boundary, advised for huge pages; null when no memory is left. Mapped
 // with room for the alignment, whose ends are given back at once.
 char* MapRegion() {
@@ -74,7 +62,7 @@ struct PoolState {
   // The untouched rest of the newest region.
   char* regionNext = nullptr;
   char* regionEnd = nullptr;
-  bool regions = HugePagesOnRequest();
+  bool regions = Platform::HugePagesOnRequest();
 };
 
 // Never destroyed: entities of documents that live until the process ends may be destroyed after
@@ -84,15 +72,20 @@ PoolState& State() {
   return *state;
 }
 
-// A new chunk: kChunkBytes from the heap at first, then kRegionChunkBytes from a region. Answers
-// its end. Throws std::bad_alloc.
+// A new chunk: kChunkBytes from the heap at first, then kRegionChunkBytes from a region. When the
+// heap itself lies on huge pages (Platform::PutHeapOnHugePages), every chunk comes from the heap at
+// the region size: the heap's huge pages hold them with everything else, and no region's unused end
+// is resident besides the heap's own. Answers the chunk's end. Throws std::bad_alloc.
 char* NewChunk(PoolState& state, char*& end) {
-  if (!state.regions || state.chunks.size() < kChunksFromHeap) {
+  const bool heapOnHugePages = Platform::HeapIsOnHugePages();
+  if (heapOnHugePages || !state.regions || state.chunks.size() < kChunksFromHeap) {
+    const std::size_t bytes = heapOnHugePages ? kRegionChunkBytes : CTavrinEntityPool::kChunkBytes;
     // Room for the chunk's entry first, so that a failure loses no chunk.
     if (state.chunks.size() == state.chunks.capacity()) state.chunks.reserve(std::max<std::size_t>(64, 2 * state.chunks.size()));
-    auto* chunk = static_cast<char*>(::operator new(CTavrinEntityPool::kChunkBytes));
+    auto* chunk = static_cast<char*>(::operator new(bytes));
     state.chunks.push_back(chunk);
-    end = chunk + CTavrinEntityPool::kChunkBytes;
+    Platform::AdviseHeapGrowth();
+    end = chunk + bytes;
     return chunk;
   }
   if (state.regionNext == state.regionEnd) {

@@ -7,8 +7,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "platform/address_sanitizer.h"
 
 namespace Tavrin::Platform {
 namespace {
@@ -127,6 +134,60 @@ TEST(PrefaultForWriting, MapsTheWholePagesInsideTheRangeAndKeepsTheirContents) {
   ASSERT_NE(few.Data(), nullptr);
   PrefaultForWriting(few.Data(), 3 * FreshPages::kPage);
   for (bool page : few.Resident()) EXPECT_FALSE(page);
+}
+
+// Whether the mapping that holds `address` is advised for huge pages ("hg" among its VmFlags).
+bool AdvisedForHugePages(const void* address) {
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream maps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+      inside = from <= wanted && wanted < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      std::istringstream flags(line.substr(8));
+      for (std::string flag; flags >> flag;) {
+        if (flag == "hg") return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+// The checks of a heap put on huge pages, numbered: answers 0 when every one held, else the number
+// of the first that failed. Run in a process of its own, whose heap the call changes for good.
+int HeapChecks() {
+  if (HeapIsOnHugePages() || !PutHeapOnHugePages() || !HeapIsOnHugePages()) return 1;
+  if (PutHeapOnHugePages()) return 2;  // once is enough
+  // Small blocks that malloc takes from the heap's new step lie on advised memory.
+  std::vector<char*> blocks;
+  for (int i = 0; i < 4096; ++i) blocks.push_back(static_cast<char*>(std::malloc(2000)));
+  if (!AdvisedForHugePages(blocks.back())) return 3;
+  // So does a medium block, one that malloc would otherwise map on its own.
+  void* volatile medium = std::malloc(512 << 10);
+  if (!AdvisedForHugePages(medium)) return 4;
+  // Growth beyond the step is advised by the next AdviseHeapGrowth. (The heap is grown by hand; the
+  // process ends before malloc would meet the foreign growth.)
+  char* const end = static_cast<char*>(::sbrk(0));
+  if (::sbrk(static_cast<std::intptr_t>(3 * kHugePageBytes)) == reinterpret_cast<void*>(-1)) return 5;
+  char* const inside = end + 2 * kHugePageBytes;
+  if (AdvisedForHugePages(inside)) return 6;
+  AdviseHeapGrowth();
+  if (!AdvisedForHugePages(inside)) return 7;
+  return 0;
+}
+
+// The heap goes on huge pages once, with its first step and its later growth advised; the malloc
+// that blocks come from stays usable throughout.
+TEST(PutHeapOnHugePages, AdvisesTheHeapAndItsGrowth) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator has no brk heap";
+  if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages on request here";
+  // A fresh process, as at the start of a program: the checks ask where new blocks land, and in
+  // this one earlier tests have left free blocks behind in the heap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(::_exit(HeapChecks()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
