@@ -82,15 +82,17 @@ bool RunsAgainstNormal(const VectorReader& vertices, const VectorReader& normals
   return Platform::Dot(Platform::Cross(b - a, c - b), n) < 0.0;
 }
 
-// Appends the table's vectors, times `sign`, to `target`.
-void AppendVectors(const CTavrin3DVectorsTable& table, unsigned count, double sign, Fbx::LayerArray<Fbx::Double3>& target) {
+// Calls use(x, y, z) for the first `count` vectors of the table, in order: straight from the
+// OpenSceneGraph array behind the table when it holds them all, else through the table.
+template <class Use>
+void ForEachVector(const CTavrin3DVectorsTable& table, unsigned count, Use&& use) {
   if (const osg::Vec3Array* array = OsgArrayBehind(&table); array && array->size() == count) {
-    for (const osg::Vec3f& value : *array) target.Add({sign * value.x(), sign * value.y(), sign * value.z()});
+    for (const osg::Vec3f& value : *array) use(value.x(), value.y(), value.z());
     return;
   }
   for (unsigned i = 0; i < count; ++i) {
     const CTavrin3DVertex& value = table.GetVertex(i);
-    target.Add({sign * value.X(), sign * value.Y(), sign * value.Z()});
+    use(value.X(), value.Y(), value.Z());
   }
 }
 
@@ -105,16 +107,9 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
 
   mesh->InitControlPoints(static_cast<int>(vertexCount));
   Fbx::Double3* points = mesh->GetControlPoints();
-  if (const osg::Vec3Array* array = OsgArrayBehind(tables.vertices); array && array->size() == vertexCount) {
-    for (unsigned i = 0; i < vertexCount; ++i) {
-      const osg::Vec3f& vertex = (*array)[i];
-      points[i] = {vertex.x(), vertex.y(), vertex.z()};
-    }
-  } else {
-    for (unsigned i = 0; i < vertexCount; ++i) {
-      const CTavrin3DVertex& vertex = tables.vertices->GetVertex(i);
-      points[i] = {vertex.X(), vertex.Y(), vertex.Z()};
-    }
+  if (tables.vertices) {
+    Fbx::Double3* point = points;
+    ForEachVector(*tables.vertices, vertexCount, [&](double x, double y, double z) { *point++ = {x, y, z}; });
   }
 
   if (!mesh->GetLayer(0)) mesh->CreateLayer();
@@ -146,8 +141,9 @@ void CTavrinFBXWriterHandler::FillMesh(Fbx::Mesh* mesh, Fbx::Node* node, CTavrin
   const bool mirrored = object->GetWorldMatrix(true).GetXform().Determinant() < 0.0;
   const double sign = mirrored ? -1.0 : 1.0;
   if (normals) {
-    normals->GetDirectArray().Reserve(static_cast<int>(normalCount));
-    AppendVectors(*tables.normals, normalCount, sign, normals->GetDirectArray());
+    Fbx::LayerArray<Fbx::Double3>& target = normals->GetDirectArray();
+    target.Reserve(static_cast<int>(normalCount));
+    ForEachVector(*tables.normals, normalCount, [&](double x, double y, double z) { target.Add({sign * x, sign * y, sign * z}); });
   }
   if (coordinates) {
     Fbx::LayerArray<Fbx::Double2>& target = coordinates->GetDirectArray();
