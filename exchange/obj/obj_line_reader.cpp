@@ -4,26 +4,15 @@ namespace Tavrin {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view SkipLeadingBlanks(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
-  return text.substr(start);
-}
+using ObjLineDetail::ContinuationAt;
+using ObjLineDetail::IsBlank;
+using ObjLineDetail::SkipLeadingBlanks;
 
 std::string_view TrimBlanks(std::string_view text) {
   text = SkipLeadingBlanks(text);
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) --end;
   return text.substr(0, end);
-}
-
-// The position of the backslash that continues this physical line on the next one, or npos.
-std::size_t ContinuationAt(std::string_view physical) {
-  std::size_t end = physical.size();
-  while (end > 0 && IsBlank(physical[end - 1])) --end;
-  return end > 0 && physical[end - 1] == '\\' ? end - 1 : std::string_view::npos;
 }
 
 }  // namespace

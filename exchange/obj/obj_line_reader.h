@@ -18,6 +18,25 @@ struct CTavrinObjLine {
   std::string_view raw;
 };
 
+namespace ObjLineDetail {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline std::string_view SkipLeadingBlanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  return text.substr(start);
+}
+
+// The position of the backslash that continues this physical line on the next one, or npos.
+inline std::size_t ContinuationAt(std::string_view physical) {
+  std::size_t end = physical.size();
+  while (end > 0 && IsBlank(physical[end - 1])) --end;
+  return end > 0 && physical[end - 1] == '\\' ? end - 1 : std::string_view::npos;
+}
+
+}  // namespace ObjLineDetail
+
 // Behavior and limitations:
 // - Physical lines end at "\n", "\r\n" or "\r" and may be of any length.
 // - A backslash followed by nothing but blanks up to the end of its physical line joins the next
@@ -37,16 +56,9 @@ class CTavrinObjLineReader {
   bool ReadRawLine(std::string_view& raw) {
     std::string_view physical;
     if (!lines_.ReadLine(physical)) return false;
-    std::size_t start = 0;
-    while (start < physical.size() && (physical[start] == ' ' || physical[start] == '\t')) ++start;
-    physical.remove_prefix(start);
-    std::size_t end = physical.size();
-    while (end > 0 && (physical[end - 1] == ' ' || physical[end - 1] == '\t')) --end;
-    if (end > 0 && physical[end - 1] == '\\') {
-      raw = JoinContinuedLines(physical, end - 1);
-    } else {
-      raw = physical;
-    }
+    physical = ObjLineDetail::SkipLeadingBlanks(physical);
+    const std::size_t continuation = ObjLineDetail::ContinuationAt(physical);
+    raw = continuation == std::string_view::npos ? physical : JoinContinuedLines(physical, continuation);
     return true;
   }
 
