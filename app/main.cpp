@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   // A file-size limit would otherwise end the program in the middle of a write, with no message:
   // ignored, the write fails with "File too large" and the conversion says so.
   std::signal(SIGXFSZ, SIG_IGN);
+  // An output that is a pipe or FIFO whose reader went away would end the program the same way,
+  // leaving its new files behind: ignored, the write fails with "Broken pipe" and is reported.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // Already registered before main; registering again is harmless and keeps the bundle linked.
   Q_INIT_RESOURCE(TavrinPlugin);

@@ -11,7 +11,9 @@ class TavrinObjSettingsClass;
 
 // The spin box holds 0.001 (its smallest step) to 1000000000 with three decimals: a value set outside
 // that range is clamped, and one with more decimals is rounded to three. The export refuses a scale
-// that is not positive, so the smallest value it takes is the smallest the box offers.
+// that is not positive, so the smallest value it takes is the smallest the box offers. GetScale
+// takes what is typed into the box as it stands: text under the smallest value ("0.000", "0", or
+// nothing) gives 0.001.
 class TavrinObjSettings : public QWidget {
   Q_OBJECT
 

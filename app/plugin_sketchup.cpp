@@ -66,9 +66,8 @@ void ReportRefusedScale(const QString& scale) {
 // after it (the OBJ file of a name without extension gets ".obj" added).
 std::vector<CTavrinString> ConversionOutputs(const CTavrinString& output) {
   std::vector<CTavrinString> files{output};
-  CTavrinString obj = output;
-  obj.ReplaceExtension(u"obj");
-  CTavrinString mtl = output;
+  const CTavrinString obj = CTavrinPluginSketchup::IntermediateObjPath(output);
+  CTavrinString mtl = obj;
   mtl.ReplaceExtension(u"mtl");
   files.push_back(obj);
   files.push_back(mtl);
@@ -97,7 +96,28 @@ CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
   Platform::PutHeapOnHugePages();
   CTavrinSketchUpReader reader;
   reader.SetTemporaryFolderFromEnvironment();
-  return reader.Read(path);
+  CTavrinDocument* document = reader.Read(path);
+  importedImages_ = reader.TakePrivateFolder();
+  return document;
+}
+
+void CTavrinPluginSketchup::KeepImportedImages() {
+  if (importedImages_) importedImages_->Keep();
+  importedImages_.reset();
+}
+
+void CTavrinPluginSketchup::RemoveImportedImages() {
+  if (importedImages_) importedImages_->Remove();
+  importedImages_.reset();
+}
+
+CTavrinString CTavrinPluginSketchup::IntermediateObjPath(const CTavrinString& output) {
+  CTavrinString extension = output.GetExtension();
+  extension.MakeLower();
+  if (extension == CTavrinString(u"obj")) return output;
+  CTavrinString obj = output;
+  obj.ReplaceExtension(u"obj");
+  return obj;
 }
 
 bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) {
@@ -111,12 +131,25 @@ bool CTavrinPluginSketchup::ExportScene(CTavrinDocument* document, CTavrinString
     return false;
   }
 
+  // Out of memory ends the writing with its files discarded; the writer's tables are gone by the time
+  // it is reported.
+  try {
+    return WriteObjFiles(document, path, *options);
+  } catch (const std::bad_alloc&) {
+    ReportUnwrittenFile(path, kOutOfMemory);
+    return false;
+  }
+}
+
+bool CTavrinPluginSketchup::WriteObjFiles(CTavrinDocument* document, const CTavrinString& path,
+                                          const CTavrinObjRenderingInfo& options) {
+  const double scale = options.GetScale();
   CTavrinObjWriter writer;
   const CTavrin3DVertex centre = ExportCentre(*document);
   const CTavrinMatrix translation = CTavrinMatrix::Translation(-centre.X(), -centre.Y(), -centre.Z());
   const CTavrinMatrix scaling = CTavrinMatrix::Scaling(scale, scale, scale);
   const CTavrinMatrix rotation = rotateOnObjExport_ ? CTavrinMatrix::RotationX(-std::numbers::pi / 2) : CTavrinMatrix();
-  writer.SetWriteGroups(!options->GetExportAsSingleObject());
+  writer.SetWriteGroups(!options.GetExportAsSingleObject());
 
   // A point is moved by the negated centre first, then turned, then scaled.
   CTavrinTransform* root = CTavrinTransform::Create(document);
@@ -187,7 +220,12 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
                          QMessageBox::Ok, QMessageBox::NoButton);
     return CTavrinString();
   }
-  if (!ExportScene(document, outputPath, info)) return CTavrinString();
+  if (!ExportScene(document, outputPath, info)) {
+    // No file of this conversion will name the images.
+    RemoveImportedImages();
+    return CTavrinString();
+  }
+  KeepImportedImages();
   return outputPath;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // CTavrinPluginSketchup: the plug-in that converts a SketchUp file chosen by the user.
 
+#include <memory>
 #include <string>
 
 #include "app/plugin.h"
 #include "platform/file_probe.h"
+#include "platform/private_folder.h"
 
 namespace Tavrin {
+
+class CTavrinObjRenderingInfo;
 
 // Serves the command line <program> <mode> <output path>: asks for the SketchUp file in an open-file
 // dialog, imports it and exports the result to the output path.
@@ -16,7 +20,9 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
 
   // Reads the SketchUp file with its texture images in TAVRIN_TEMP_DIR, else in a new private folder
   // in the system's temporary folder (CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment): the
-  // new document, or null when the import failed (error_log.txt says why).
+  // new document, or null when the import failed (error_log.txt says why). A private folder goes
+  // again when the conversion fails after the import or is ended by SIGINT, SIGTERM or SIGHUP; it
+  // stays once every file was written, since those files name the images in it.
   CTavrinDocument* ImportFile(CTavrinString path) override;
   // The OBJ export: writes the document to `path` with its MTL library beside it, centred on the
   // centre of its bounding box without the cameras' markers (with them when nothing else has a
@@ -31,6 +37,9 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   // further is shown.
   QDialog* GetSettingsDialog() override;
   void StringHook(QString text) override;
+  // The intermediate OBJ file of a conversion to `output`: the output itself when its extension is
+  // "obj" in any case (as the user typed it), else the output with the extension "obj".
+  static CTavrinString IntermediateObjPath(const CTavrinString& output);
   // Empty (exit code -1) for a wrong argument count, an output path that names no file (empty, "."
   // or "..", ending in '/', an existing folder) or is not valid UTF-8, a cancelled dialog, a chosen
   // model that a file of the conversion would overwrite (the output, or the OBJ or MTL file named
@@ -51,10 +60,23 @@ class CTavrinPluginSketchup : public CTavrinPlugin {
   static void ReportUnwrittenFile(const CTavrinString& path, const std::string& reason);
   // The "Export Failed" box and the log for `text` followed by ": " and `reason` (when not empty).
   static void ReportExportFailure(QString text, const std::string& reason);
+  // The reason given for a step that ran out of memory.
+  static constexpr const char* kOutOfMemory = "out of memory";
+
+  // The private folder of the last import's images: kept once the files that name them are written,
+  // removed with the images when the conversion fails after the import.
+  void KeepImportedImages();
+  void RemoveImportedImages();
 
   // The OBJ file and library the last successful OBJ export put in place; unknown after a failed one.
   Platform::FileIdentity writtenObjFile_;
   Platform::FileIdentity writtenMtlFile_;
+
+ private:
+  // The OBJ export proper; may throw std::bad_alloc.
+  bool WriteObjFiles(CTavrinDocument* document, const CTavrinString& path, const CTavrinObjRenderingInfo& options);
+
+  std::unique_ptr<Platform::PrivateFolder> importedImages_;
 };
 
 }  // namespace Tavrin

@@ -1,6 +1,8 @@
 #include "app/plugin_sketchup_into_maya.h"
 
 #include <QMessageBox>
+#include <new>
+#include <string>
 
 #include "app/qstring_conversion.h"
 
@@ -23,25 +25,36 @@ QDialog* CTavrinPluginSketchupIntoMaya::GetSettingsDialog() {
 
 bool CTavrinPluginSketchupIntoMaya::ExportScene(CTavrinDocument* document, CTavrinString path,
                                                 CTavrinRenderingInfo* info) {
-  CTavrinString objPath = path;
-  objPath.ReplaceExtension(u"obj");
+  const CTavrinString objPath = IntermediateObjPath(path);
   // A failed OBJ export stops here: an OBJ file of an earlier run must not be converted instead.
   CTavrinDocument* reloaded = ExportAndReloadObj(document, objPath, info);
   if (reloaded == nullptr) return false;
-  ShareOsgArrays(reloaded);
+  // The sharing prepares the read-back for the FBX file: running out of memory there fails that file.
+  try {
+    ShareOsgArrays(reloaded);
+  } catch (const std::bad_alloc&) {
+    ReportUnwrittenFile(path, kOutOfMemory);
+    return false;
+  }
   if (!ExportFbx(reloaded, path)) return false;
+  // Every file is written: the images their materials name stay.
+  KeepImportedImages();
   QMessageBox::information(nullptr, QStringLiteral("Importing SketchUp file"),
                            QStringLiteral("Importing SketchUp file completed"), QMessageBox::Ok);
   return true;
 }
 
 bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrinString path) {
-  CTavrinFBXWriter writer;
-  if (!writer.Write(document, path, nullptr, 0)) {
-    ReportUnwrittenFile(path, writer.GetLastError());
-    return false;
+  std::string reason;
+  try {
+    CTavrinFBXWriter writer;
+    if (writer.Write(document, path, nullptr, 0)) return true;
+    reason = writer.GetLastError();
+  } catch (const std::bad_alloc&) {
+    reason = kOutOfMemory;
   }
-  return true;
+  ReportUnwrittenFile(path, reason);
+  return false;
 }
 
 CTavrinDocument* CTavrinPluginSketchupIntoMaya::ExportAndReloadObj(CTavrinDocument* document, CTavrinString objPath,
@@ -55,6 +68,7 @@ CTavrinDocument* CTavrinPluginSketchupIntoMaya::ReadBackObj(const CTavrinString&
   // files this run wrote are read.
   CTavrinObjReader reader;
   CTavrinDocument* reloaded = reader.ReadWrittenFiles(objPath, writtenObjFile_, writtenMtlFile_);
+  // CTavrinObjReader says when memory ran out, with what it had read gone again.
   if (reloaded == nullptr) {
     ReportExportFailure(QStringLiteral("The file \"%1\" cannot be read back").arg(ToQString(reader.GetFailedPath())),
                         reader.GetLastError());

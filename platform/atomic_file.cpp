@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,11 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <new>
 
+#include "platform/ending_signals.h"
 #include "platform/errno_text.h"
 #include "platform/write_path.h"
 
@@ -22,111 +22,7 @@ namespace Tavrin::Platform {
 namespace {
 
 constexpr std::size_t kStreamBufferSize = 1 << 20;
-constexpr std::size_t kCopyBufferSize = 1 << 20;
-
-// The new files that SIGINT, SIGTERM and SIGHUP remove before the program ends: fixed storage the
-// handler reads without allocating or locking. An entry is live while its version is odd; the
-// handler uses an entry only when its version did not change while it copied it.
-struct LiveFile {
-  std::atomic<bool> claimed{false};
-  std::atomic<unsigned> version{0};
-  int folder = -1;
-  char name[NAME_MAX + 1] = {};
-};
-
-constexpr int kLiveFileSlots = 64;
-LiveFile g_liveFiles[kLiveFileSlots];
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// While above zero a commit is running: an ending signal is noted and acted on when it ends.
-std::atomic<int> g_holdDepth{0};
-std::atomic<int> g_heldSignal{0};
-
-void RemoveLiveFiles() {
-  for (LiveFile& file : g_liveFiles) {
-    const unsigned version = file.version.load();
-    if (version % 2 == 0) continue;
-    const int folder = file.folder;
-    char name[NAME_MAX + 1];
-    std::memcpy(name, file.name, sizeof name);
-    name[NAME_MAX] = '\0';
-    if (file.version.load() == version) ::unlinkat(folder, name, 0);
-  }
-}
-
-// Removes the new files, then ends the process by `signal` as its default action would.
-void EndBySignal(int signal) {
-  RemoveLiveFiles();
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  ::raise(signal);
-}
-
-extern "C" void OnEndingSignal(int signal) {
-  const int savedErrno = errno;
-  if (g_holdDepth.load() > 0) {
-    g_heldSignal.store(signal);
-  } else {
-    EndBySignal(signal);
-  }
-  errno = savedErrno;
-}
-
-void InstallSignalHandlers() {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    for (const int signal : kEndingSignals) {
-      struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) != 0) continue;
-      // A program that handles or ignores the signal itself keeps its choice.
-      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = OnEndingSignal;
-      action.sa_flags = SA_RESTART;
-      sigemptyset(&action.sa_mask);
-      for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-      ::sigaction(signal, &action, nullptr);
-    }
-  });
-}
-
-// The entry of the new file `name` in `folder`, or -1 when every entry is taken.
-int AddLiveFile(int folder, const std::string& name) {
-  InstallSignalHandlers();
-  if (name.size() > NAME_MAX) return -1;
-  for (int slot = 0; slot < kLiveFileSlots; ++slot) {
-    LiveFile& file = g_liveFiles[slot];
-    if (file.claimed.exchange(true)) continue;
-    file.folder = folder;
-    std::memcpy(file.name, name.c_str(), name.size() + 1);
-    file.version.fetch_add(1);
-    return slot;
-  }
-  return -1;
-}
-
-void RemoveLiveFile(int& slot) {
-  if (slot < 0) return;
-  LiveFile& file = g_liveFiles[slot];
-  file.version.fetch_add(1);
-  file.claimed.store(false);
-  slot = -1;
-}
-
-// Holds the ending signals back while the files of a commit are swapped: they end the program
-// once the commit is done, never between its steps.
-class SignalHold {
- public:
-  SignalHold() { g_holdDepth.fetch_add(1); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-  ~SignalHold() {
-    if (g_holdDepth.fetch_sub(1) != 1) return;
-    if (const int signal = g_heldSignal.exchange(0)) EndBySignal(signal);
-  }
-};
+constexpr std::size_t kCopyBufferSize = 1 << 16;
 
 // A name for the new file that no other writer picks: the process, the time and a counter.
 std::string TemporaryName(const std::string& name, unsigned attempt) {
@@ -165,17 +61,18 @@ int MakeUnnamedFile(int folder) {
   return ::open(temporary, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-// Copies the whole content of `from` over the start of `to`; 0 or an errno value.
+// Copies the whole content of `from` over the start of `to`; 0 or an errno value. Allocates
+// nothing: a target emptied for the copy is never left so for want of memory.
 int CopyContent(int from, int to) {
-  const std::unique_ptr<char[]> buffer(new char[kCopyBufferSize]);
+  char buffer[kCopyBufferSize];
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = ::pread(from, buffer.get(), kCopyBufferSize, offset);
+    const ssize_t got = ::pread(from, buffer, kCopyBufferSize, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done), offset + done);
+      const ssize_t put = ::pwrite(to, buffer + done, static_cast<std::size_t>(got - done), offset + done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return put < 0 ? errno : EIO;
       done += put;
@@ -190,6 +87,18 @@ int ReplaceContent(int from, int to) {
   if (const int error = CopyContent(from, to)) return error;
   return ::fsync(to) == 0 ? 0 : errno;
 }
+
+// A second descriptor of the open target `fd`, for reading its content; -1 with errno set.
+int OpenForReading(int fd) {
+  char self[32] = "/proc/self/fd/";
+  const std::size_t prefix = std::strlen(self);
+  *std::to_chars(self + prefix, self + sizeof self - 1, fd).ptr = '\0';
+  return ::open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+// Whether an open for reading failed because the user may not read the file: such a target is
+// written as a plain write would, without a copy of what it held.
+bool CannotBeRead(int error) { return error == EACCES || error == EPERM; }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -240,7 +149,7 @@ int AtomicFile::OpenMissing() {
   fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd_ < 0) return errno == EEXIST ? kLookAgain : errno;
   created_ = true;
-  slot_ = AddLiveFile(folder_, name_);
+  slot_ = Detail::AddLiveFile(folder_, name_.c_str());
   route_ = Route::kDirect;
   return 0;
 }
@@ -278,7 +187,16 @@ int AtomicFile::OpenInPlace(const struct stat& info) {
     route_ = Route::kCopy;
     return 0;
   }
-  // Nowhere to collect the content: the target is emptied and written directly, as a plain write does.
+  // Nowhere to collect the content. A target the user can read holds content that could not be set
+  // aside either: it is refused as it stands. One the user cannot read is emptied and written
+  // directly, as a plain write does.
+  const int unnamedError = errno;
+  const int reader = OpenForReading(targetFd_);
+  if (reader >= 0) {
+    ::close(reader);
+    return unnamedError;
+  }
+  if (!CannotBeRead(errno)) return errno;
   if (::ftruncate(targetFd_, 0) != 0) return errno;
   fd_ = targetFd_;
   targetFd_ = -1;
@@ -303,11 +221,11 @@ bool AtomicFile::MakeTemporary(mode_t mode) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName(name_, attempt);
     // Made and listed for the signal handlers in one step: a signal between the two would leave it.
-    SignalHold hold;
+    Detail::SignalHold hold;
     fd_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd_ >= 0) {
       temporary_ = std::move(name);
-      slot_ = AddLiveFile(folder_, temporary_);
+      slot_ = Detail::AddLiveFile(folder_, temporary_.c_str());
       return true;
     }
     if (errno != EEXIST) return false;
@@ -320,7 +238,7 @@ void AtomicFile::DropTemporary() {
   fd_ = -1;
   if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
-  RemoveLiveFile(slot_);
+  Detail::RemoveLiveEntry(slot_);
 }
 
 bool AtomicFile::Write(const char* data, std::size_t size) {
@@ -381,26 +299,32 @@ bool AtomicFile::Close() {
 
 bool AtomicFile::Commit() {
   if (!Close()) return false;
-  SignalHold hold;
+  Detail::SignalHold hold;
   return Place(false);
 }
 
 bool AtomicFile::CommitKeepingEarlier() {
   if (!Close()) return false;
-  SignalHold hold;
+  Detail::SignalHold hold;
   return Place(true);
 }
 
 bool AtomicFile::Place(bool keepEarlier) {
   earlier_ = Earlier::kNone;
   bool placed = true;
-  switch (route_) {
-    case Route::kRename: placed = PlaceRenamed(keepEarlier); break;
-    case Route::kCopy: placed = CopyIntoTarget(keepEarlier); break;
-    case Route::kDirect:
-      if (created_) earlier_ = Earlier::kAbsent;
-      break;
-    case Route::kNone: placed = false; break;
+  try {
+    switch (route_) {
+      case Route::kRename: placed = PlaceRenamed(keepEarlier); break;
+      case Route::kCopy: placed = CopyIntoTarget(keepEarlier); break;
+      case Route::kDirect:
+        if (created_) earlier_ = Earlier::kAbsent;
+        break;
+      case Route::kNone: placed = false; break;
+    }
+  } catch (const std::bad_alloc&) {
+    // Only a name for the earlier file is made here, before anything is moved.
+    Fail(ENOMEM);
+    placed = false;
   }
   if (!placed) {
     Fail(EIO);
@@ -408,7 +332,7 @@ bool AtomicFile::Place(bool keepEarlier) {
     return false;
   }
   committed_ = true;
-  if (earlier_ != Earlier::kExchanged) RemoveLiveFile(slot_);
+  if (earlier_ != Earlier::kExchanged) Detail::RemoveLiveEntry(slot_);
   if (!keepEarlier) ForgetEarlier();
   return true;
 }
@@ -466,6 +390,8 @@ bool AtomicFile::PlaceRenamed(bool keepEarlier) {
     return true;
   }
   if (earlier_ != Earlier::kExchanged) temporary_.clear();
+  // A rename changes the file's change time: the identity is taken of the file in its place.
+  identity_ = IdentityOf(fd_);
   ::close(fd_);
   fd_ = -1;
   return true;
@@ -473,19 +399,26 @@ bool AtomicFile::PlaceRenamed(bool keepEarlier) {
 
 bool AtomicFile::CopyIntoTarget(bool keepEarlier) {
   // The earlier content is copied aside first, where the target can be read, so that a failed copy
-  // can be undone.
+  // can be undone. Where it cannot be set aside (no room for it), the target is not touched at all:
+  // writing on without the copy would lose the earlier content with the first failed write.
   int backup = -1;
-  const std::string self = "/proc/self/fd/" + std::to_string(targetFd_);
-  const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int lost = 0;
+  const int reader = OpenForReading(targetFd_);
   if (reader >= 0) {
     backup = MakeUnnamedFile(folder_);
-    if (backup >= 0 && CopyContent(reader, backup) != 0) {
-      ::close(backup);
-      backup = -1;
-    }
+    const int error = backup >= 0 ? CopyContent(reader, backup) : errno;
     ::close(reader);
+    if (error != 0) {
+      if (backup >= 0) ::close(backup);
+      Fail(error);
+      return false;
+    }
+  } else if (CannotBeRead(errno)) {
+    lost = errno;
+  } else {
+    Fail(errno);
+    return false;
   }
-  const int lost = backup >= 0 ? 0 : (reader < 0 ? errno : EIO);
   if (const int error = ReplaceContent(fd_, targetFd_)) {
     if (backup >= 0) ReplaceContent(backup, targetFd_);
     if (backup >= 0) ::close(backup);
@@ -505,7 +438,7 @@ bool AtomicFile::CopyIntoTarget(bool keepEarlier) {
 
 bool AtomicFile::RestoreEarlier() {
   if (!committed_) return true;
-  SignalHold hold;
+  Detail::SignalHold hold;
   int error = 0;
   switch (earlier_) {
     case Earlier::kNone: break;
@@ -546,7 +479,7 @@ void AtomicFile::ForgetEarlier() {
   if (backupFd_ >= 0) ::close(backupFd_);
   backupFd_ = -1;
   earlier_ = Earlier::kNone;
-  RemoveLiveFile(slot_);
+  Detail::RemoveLiveEntry(slot_);
   if (committed_) CloseDescriptors();
 }
 
@@ -572,7 +505,7 @@ void AtomicFile::Discard() {
       ::unlinkat(folder_, name_.c_str(), 0);
     }
   }
-  RemoveLiveFile(slot_);
+  Detail::RemoveLiveEntry(slot_);
   temporary_.clear();
   CloseDescriptors();
   created_ = false;
@@ -595,7 +528,7 @@ bool CommitBoth(AtomicFile& first, AtomicFile& second) {
     second.Discard();
     return false;
   }
-  SignalHold hold;
+  Detail::SignalHold hold;
   if (!first.CommitKeepingEarlier()) {
     second.Discard();
     return false;

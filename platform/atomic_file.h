@@ -33,10 +33,13 @@ namespace Tavrin::Platform {
 //   a bind-mounted file does): the target is opened for writing as a plain write opens it, so it
 //   succeeds and fails as that would, with the same reason. Its owner, mode and links stay. The new
 //   content is collected in an unnamed file (in the target's folder, else in $TMPDIR or /tmp) and
-//   copied over the target by Commit, after a copy of the earlier content was taken where the target
-//   can be read: a copy that fails writes the earlier content back. Where no unnamed file can be
-//   made, the target is emptied at Open and written directly. A set-uid bit that root's in-place
-//   write leaves (the kernel keeps it for root) is not removed.
+//   copied over the target by Commit, after a copy of the earlier content was set aside the same
+//   way: a copy that fails writes the earlier content back. A target the user can read is never
+//   touched before its content is set aside: where that copy cannot be made (no room for it), or no
+//   unnamed file at all, the output fails with the reason and the target stays as it was. A target
+//   the user cannot read is written without a copy, emptied at Open when no unnamed file can be
+//   made, as a plain write writes it. A set-uid bit that root's in-place write leaves (the kernel
+//   keeps it for root) is not removed.
 // - A missing target whose folder cannot take the longer name is made in place by Open and removed
 //   again when it is not committed.
 // - An existing target the user may not write is refused ("Permission denied") before anything is
@@ -98,8 +101,8 @@ class AtomicFile {
 
   // The file that Commit replaces: its folder with links followed, and its name.
   const std::string& TargetPath() const { return target_; }
-  // The file holding the new content once Close (renamed save, device) or Commit (in-place save)
-  // succeeded: what a reader checks to know it reads this output. Unknown before that.
+  // The file holding the new content once Close (device) or Commit succeeded: what a reader checks
+  // to know it reads this output. Unknown before that.
   const FileIdentity& Identity() const { return identity_; }
 
  private:

@@ -6,13 +6,16 @@
 namespace Tavrin::Platform {
 
 // What tells a file this process wrote from another put at its path since: device and inode, with
-// size and modification time for one written again in place.
+// size, modification time and change time for one written again in place. The change time is the
+// one no user can set back: a write that restores size and modification time still moves it.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = -1;  // -1: unknown
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
 
   bool IsKnown() const { return size >= 0; }
   bool operator==(const FileIdentity&) const = default;

@@ -44,7 +44,13 @@ int WritePath::ReleaseFolder() {
   return folder;
 }
 
-int WritePath::Resolve(const char* path) {
+int WritePath::Resolve(const char* path) { return Walk(path, Goal::kFile); }
+
+int WritePath::ResolveFolder(const char* path, bool create) {
+  return Walk(path, create ? Goal::kMadeFolder : Goal::kFolder);
+}
+
+int WritePath::Walk(const char* path, Goal goal) {
   Reset();
   if (path == nullptr || *path == '\0') return ENOENT;
   const std::size_t length = std::strlen(path);
@@ -57,14 +63,25 @@ int WritePath::Resolve(const char* path) {
   int folder = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno;
   int links = 0;
+  int made = 0;
   int error = 0;
   for (;;) {
     while (start < kWorkSize && work[start] == '/') ++start;
     // Nothing after the last folder entered: the path names that folder.
     if (start == kWorkSize) {
-      error = EISDIR;
-      break;
+      if (goal == Goal::kFile) {
+        error = EISDIR;
+        break;
+      }
+      if (::fstat(folder, &info_) != 0) {
+        error = errno;
+        break;
+      }
+      folder_ = folder;
+      exists_ = true;
+      return 0;
     }
+    const std::size_t nameStart = start;
     std::size_t end = start;
     while (end < kWorkSize && work[end] != '/') ++end;
     std::size_t after = end;
@@ -95,10 +112,19 @@ int WritePath::Resolve(const char* path) {
     // The entry itself, never what it points to: its owner and its text are read from this one.
     const int entry = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (entry < 0) {
-      if (errno == ENOENT && last) {
+      if (errno == ENOENT && last && goal == Goal::kFile) {
         folder_ = folder;
         std::memcpy(name_, name, nameLength + 1);
         return 0;
+      }
+      // A missing folder is made and then looked at as any other entry: what stands there once it
+      // is made (another run's folder, a link put there meanwhile) is what the walk goes on with.
+      if (errno == ENOENT && goal == Goal::kMadeFolder && made < kMaxLinks) {
+        ++made;
+        if (::mkdirat(folder, name, 0777) == 0 || errno == EEXIST) {
+          start = nameStart;
+          continue;
+        }
       }
       error = errno;
       break;
@@ -149,7 +175,7 @@ int WritePath::Resolve(const char* path) {
       continue;
     }
     ::close(entry);
-    if (!last) {
+    if (!last || goal != Goal::kFile) {
       error = ENOTDIR;
       break;
     }

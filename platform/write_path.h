@@ -39,9 +39,15 @@ class WritePath {
 
   // 0, or an errno value that says why `path` (a NUL-terminated byte string) leads nowhere.
   int Resolve(const char* path);
+  // As Resolve, for a path that names a folder (a final '/' or none): Folder() is that folder
+  // itself, Name() is empty and Info() describes it. With `create`, the folders that are missing
+  // are made on the way (0777 less the umask), as `mkdir -p` makes them; a name that stands for
+  // something else than a folder answers ENOTDIR.
+  int ResolveFolder(const char* path, bool create);
   void Reset();
 
-  // An O_PATH descriptor of the folder that holds the final name; owned by this object.
+  // An O_PATH descriptor of the folder that holds the final name (of the folder itself after
+  // ResolveFolder); owned by this object.
   int Folder() const { return folder_; }
   // Hands the folder's descriptor to the caller, who closes it.
   int ReleaseFolder();
@@ -53,6 +59,9 @@ class WritePath {
   const struct stat& Info() const { return info_; }
 
  private:
+  enum class Goal { kFile, kFolder, kMadeFolder };
+  int Walk(const char* path, Goal goal);
+
   int folder_ = -1;
   char name_[NAME_MAX + 1] = {};
   bool exists_ = false;

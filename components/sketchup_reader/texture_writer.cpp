@@ -15,63 +15,55 @@
 namespace Tavrin::SketchUpReader {
 namespace {
 
-// The folder that receives the images, as far as the rules for shared folders need it.
+// The folder that receives the images, open, with what the rules for folders that others may write
+// need to know of it.
 struct TargetFolder {
-  bool shared = false;  // sticky and writable by others, as /tmp: its entries may have been planted
-  uid_t owner = 0;
+  int descriptor = -1;
+  bool shared = false;  // others may write it, as /tmp: its entries may have been planted
 };
 
-TargetFolder LookAtFolder(const std::string& prefix) {
-  TargetFolder folder;
+// Opens the folder that `to`'s image names start with: `folder` up to its last '/' ("." without
+// one). The images are then written through that descriptor alone. Answers the errno value, or 0.
+int OpenFolder(const std::string& folder, TargetFolder* target) {
+  const std::size_t slash = folder.rfind('/');
+  const std::string path = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+  target->descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (target->descriptor < 0) return errno;
   struct stat status {};
-  if (::stat(prefix.empty() ? "." : prefix.c_str(), &status) == 0) {
-    folder.shared = (status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    folder.owner = status.st_uid;
-  }
-  return folder;
+  if (::fstat(target->descriptor, &status) != 0) return errno;
+  target->shared = (status.st_mode & S_IWOTH) != 0;
+  return 0;
 }
 
-// Opens `to` for writing an image as a plain create does, but refuses what another user may have
-// planted in a shared folder: a symbolic link owned by neither this user nor the folder's owner (the
-// kernel's protected_symlinks rule) and an existing file owned by neither (its protected_regular rule),
-// whatever the kernel's settings. Anything but a regular file is refused, and a FIFO is never waited
-// on. The file is emptied only once it is known to be written. -1 with `problem` set on refusal.
-int OpenImageForWriting(const std::string& to, const TargetFolder& folder, std::string* problem) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
-  const uid_t user = ::geteuid();
-  const auto refusedLink = [&] {
-    struct stat link {};
-    if (!folder.shared || ::lstat(to.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == user ||
-        link.st_uid == folder.owner) {
-      return false;
-    }
-    *problem = "cannot write " + to + ": it is a link in a folder others can write, owned by neither this user "
-               "nor the folder's owner";
-    return true;
-  };
-  // Looked at before the open too, since some kernels refuse such a link with EACCES even where it
-  // would not be followed.
-  if (refusedLink()) return -1;
-  bool followed = false;
-  int out = ::open(to.c_str(), kFlags | O_NOFOLLOW, 0644);
-  if (out < 0 && errno == ELOOP) {
-    if (refusedLink()) return -1;
-    followed = true;
-    out = ::open(to.c_str(), kFlags, 0644);
+// Opens the image `name` in `folder` for writing: a new file made afresh where none stands (O_EXCL),
+// else the one standing there, never through a link at its name (O_NOFOLLOW). In a folder that others
+// may write, a file of another user is refused: it may have been planted to have the images written
+// into it. Anything but a regular file is refused, and a FIFO is never waited on. An earlier file is
+// emptied only once it is known to be written. -1 with `problem` set on refusal; `shown` is the name
+// that messages give.
+int OpenImageForWriting(const TargetFolder& folder, const char* name, const std::string& shown, std::string* problem) {
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  bool earlier = false;
+  int out = ::openat(folder.descriptor, name, kFlags | O_CREAT | O_EXCL, 0644);
+  if (out < 0 && errno == EEXIST) {
+    earlier = true;
+    out = ::openat(folder.descriptor, name, kFlags);
   }
   if (out < 0) {
-    *problem = "cannot write " + to + ": " + std::strerror(errno);
+    *problem = "cannot write " + shown + ": " +
+               (errno == ELOOP ? std::string("it is a symbolic link, which an image is never written through")
+                               : std::string(std::strerror(errno)));
     return -1;
   }
   struct stat status {};
   if (::fstat(out, &status) != 0) {
-    *problem = "cannot write " + to + ": " + std::strerror(errno);
+    *problem = "cannot write " + shown + ": " + std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
-    *problem = "cannot write " + to + ": not a regular file";
-  } else if (folder.shared && !followed && status.st_uid != user && status.st_uid != folder.owner) {
-    *problem = "cannot write " + to + ": it belongs to another user in a folder others can write";
-  } else if (::ftruncate(out, 0) != 0) {
-    *problem = "cannot write " + to + ": " + std::strerror(errno);
+    *problem = "cannot write " + shown + ": not a regular file";
+  } else if (earlier && folder.shared && status.st_uid != ::geteuid()) {
+    *problem = "cannot write " + shown + ": it belongs to another user in a folder others can write";
+  } else if (earlier && ::ftruncate(out, 0) != 0) {
+    *problem = "cannot write " + shown + ": " + std::strerror(errno);
   }
   if (!problem->empty()) {
     ::close(out);
@@ -80,9 +72,9 @@ int OpenImageForWriting(const std::string& to, const TargetFolder& folder, std::
   return out;
 }
 
-// Copies the file `from` to `to` in `folder`; "" on success, else why not. A destination that is
+// Copies the file `from` to `name` in `folder`; "" on success, else why not. A destination that is
 // the source itself is left alone.
-std::string CopyFile(const std::string& from, const std::string& to, const TargetFolder& folder) {
+std::string CopyFile(const std::string& from, const TargetFolder& folder, const char* name, const std::string& shown) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat source {};
   if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
@@ -91,12 +83,13 @@ std::string CopyFile(const std::string& from, const std::string& to, const Targe
     return "cannot read the image " + from + ": " + reason;
   }
   struct stat existing {};
-  if (::stat(to.c_str(), &existing) == 0 && existing.st_dev == source.st_dev && existing.st_ino == source.st_ino) {
+  if (::fstatat(folder.descriptor, name, &existing, 0) == 0 && existing.st_dev == source.st_dev &&
+      existing.st_ino == source.st_ino) {
     ::close(in);
     return {};
   }
   std::string problem;
-  const int out = OpenImageForWriting(to, folder, &problem);
+  const int out = OpenImageForWriting(folder, name, shown, &problem);
   if (out < 0) {
     ::close(in);
     return problem;
@@ -112,7 +105,7 @@ std::string CopyFile(const std::string& from, const std::string& to, const Targe
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
       if (put < 0) {
-        problem = "cannot write " + to + ": " + std::strerror(errno);
+        problem = "cannot write " + shown + ": " + std::strerror(errno);
         break;
       }
       done += put;
@@ -120,7 +113,7 @@ std::string CopyFile(const std::string& from, const std::string& to, const Targe
     if (!problem.empty()) break;
   }
   ::close(in);
-  if (::close(out) != 0 && problem.empty()) problem = "cannot write " + to + ": " + std::strerror(errno);
+  if (::close(out) != 0 && problem.empty()) problem = "cannot write " + shown + ": " + std::strerror(errno);
   return problem;
 }
 
@@ -168,18 +161,31 @@ class TextureWriterObject final : public ComObject<SketchUpTextureWriterEx, Sket
         prefix.find('\0') != std::string::npos) {
       return Fail(E_INVALIDARG, "SketchUpTextureWriter::WriteAllTextures: the folder name is not valid text");
     }
+    if (textures_.empty()) return S_OK;
+    TargetFolder target;
+    std::string problem;
+    bool outOfMemory = false;
     try {
-      const TargetFolder target = LookAtFolder(prefix);
-      for (std::size_t i = 1; i <= textures_.size(); ++i) {
+      // Every image goes into the folder opened once here, whatever its path names meanwhile. Each
+      // name is the prefix's text after its last '/' followed by the image's file name.
+      const std::string leading = prefix.substr(prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
+      if (const int error = OpenFolder(prefix, &target)) {
+        std::string first;
+        Utf16ToUtf8(Texture(1).writtenName, &first);
+        problem = "cannot write " + prefix + first + ": " + std::strerror(error);
+      }
+      for (std::size_t i = 1; problem.empty() && i <= textures_.size(); ++i) {
         const Material& material = Texture(static_cast<std::int32_t>(i));
         std::string name;
         Utf16ToUtf8(material.writtenName, &name);
-        const std::string problem = CopyFile(material.imagePath, prefix + name, target);
-        if (!problem.empty()) return Fail(E_FAIL, "SketchUpTextureWriter::WriteAllTextures: " + problem);
+        problem = CopyFile(material.imagePath, target, (leading + name).c_str(), prefix + name);
       }
     } catch (const std::bad_alloc&) {
-      return Fail(E_OUTOFMEMORY, "SketchUpTextureWriter::WriteAllTextures: out of memory");
+      outOfMemory = true;
     }
+    if (target.descriptor >= 0) ::close(target.descriptor);
+    if (outOfMemory) return Fail(E_OUTOFMEMORY, "SketchUpTextureWriter::WriteAllTextures: out of memory");
+    if (!problem.empty()) return Fail(E_FAIL, "SketchUpTextureWriter::WriteAllTextures: " + problem);
     return S_OK;
   }
 

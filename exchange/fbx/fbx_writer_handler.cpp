@@ -1,5 +1,7 @@
 #include "exchange/fbx/fbx_writer_handler.h"
 
+#include <new>
+
 #include "model/core/document.h"
 #include "model/materials/material.h"
 #include "model/scene/scene_node.h"
@@ -56,20 +58,35 @@ bool CTavrinFBXWriterHandler::Fail(std::string message) {
 bool CTavrinFBXWriterHandler::Write(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root,
                                     int /*reserved*/) {
   lastError_.clear();
-  sceneNodes_.clear();
-  fbxNodes_.clear();
+  Release();
+  if (!document) return Fail("no document to write");
+  try {
+    return WriteScene(document, path, root);
+  } catch (const std::bad_alloc&) {
+    // The file and the objects of the export are gone by now; what this handler still holds goes
+    // too, so that the failure can be reported.
+    Fbx::IOSettings::Global().Free();
+    Release();
+    return Fail("out of memory");
+  }
+}
+
+void CTavrinFBXWriterHandler::Release() {
+  sceneNodes_ = {};
+  fbxNodes_ = {};
   nodeCount_ = 0;
-  materials_.clear();
-  phongMaterials_.clear();
-  textures_.clear();
+  materials_ = {};
+  phongMaterials_ = {};
+  textures_ = {};
   materialCount_ = 0;
-  materialPositions_.clear();
+  materialPositions_ = {};
   for (NameTable* table :
        {&materialNameTable_, &meshNameTable_, &markerNameTable_, &cameraNameTable_, &lightNameTable_}) {
     table->clear();
   }
-  if (!document) return Fail("no document to write");
+}
 
+bool CTavrinFBXWriterHandler::WriteScene(CTavrinDocument* document, const CTavrinString& path, CTavrinTransform* root) {
   const std::string narrowPath = path.ToUtf8();
   manager_ = std::make_unique<Fbx::Manager>();
   // Whatever happens below, the objects of this export go with the manager.

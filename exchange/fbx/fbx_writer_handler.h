@@ -33,6 +33,8 @@ namespace Tavrin {
 // - The lists and name tables are emptied at the start of every Write; between writes they name
 //   objects that no longer exist and are not used.
 // - The document is not changed.
+// - Memory that runs out fails the write ("out of memory"): the file is discarded, as after any
+//   other failure.
 class CTavrinFBXWriterHandler : public CTavrinWriter {
  public:
   CTavrinFBXWriterHandler();
@@ -51,6 +53,10 @@ class CTavrinFBXWriterHandler : public CTavrinWriter {
   static std::string UniqueName(NameTable& table, const CTavrinString& name, const char16_t* fallback);
 
   bool Fail(std::string message);
+  // Write after its checks; throws std::bad_alloc when memory runs out.
+  bool WriteScene(CTavrinDocument* document, const CTavrinString& path, CTavrinTransform* root);
+  // Empties the lists and name tables and gives their memory back.
+  void Release();
 
   // A Phong material, and a diffuse texture when it names a texture file, for every visible material.
   bool BuildMaterials(CTavrinDocument* document);

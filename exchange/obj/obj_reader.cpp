@@ -8,6 +8,7 @@
 #include <istream>
 #include <map>
 #include <span>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -748,13 +749,19 @@ CTavrinDocument* CTavrinObjReader::ReadWrittenFiles(CTavrinString path, const Pl
   failedPath_ = CTavrinString();
   lastError_.clear();
   CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
-  {
+  try {
     ObjParser parser(document);
     parser.ExpectFiles(objFile, libraryFile);
     parser.ParseObjFile(path);
     if (parser.GetFailure().empty()) return document;
     failedPath_ = parser.GetFailedPath();
     lastError_ = parser.GetFailure();
+  } catch (const std::bad_alloc&) {
+    // The parser's state is gone; what was read goes below, which leaves room for the report.
+    document->ClearDocument();
+    failedPath_ = path;
+    lastError_ = "out of memory";
+    return nullptr;
   }
   // What was read of another file goes; the empty document stays registered, as every document does.
   document->ClearDocument();

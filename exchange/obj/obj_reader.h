@@ -45,10 +45,11 @@ class CTavrinObjReader : public CTavrinReader {
   // Never null.
   CTavrinDocument* Read(CTavrinString path) override;
   // Read, for files this process has just written: what is read is the OBJ file `objFile`
-  // describes and the library `libraryFile` describes (device, inode, size and modification time,
-  // checked on each file as opened, and again once it was read), never a file another program put at
-  // their paths since. Null when either is another file, was written to meanwhile, is gone or is no
-  // regular file (a device): GetFailedPath and GetLastError say which and why.
+  // describes and the library `libraryFile` describes (device, inode, size, modification and change
+  // time, checked on each file as opened, and again once it was read), never a file another program
+  // put at their paths since. Null when either is another file, was written to meanwhile, is gone or
+  // is no regular file (a device), or when memory ran out ("out of memory", with what was read
+  // cleared again): GetFailedPath and GetLastError say which and why.
   CTavrinDocument* ReadWrittenFiles(CTavrinString path, const Platform::FileIdentity& objFile,
                                     const Platform::FileIdentity& libraryFile);
   // The file the last ReadWrittenFiles refused, and why in English; empty after one that succeeded.

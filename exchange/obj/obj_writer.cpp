@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -121,7 +122,20 @@ bool CTavrinObjWriter::Write(CTavrinDocument* document, CTavrinString path, CTav
   writtenObj_ = {};
   writtenMtl_ = {};
   finite_ = true;
+  objPath_ = CTavrinString();
   if (!document) return Fail(CTavrinString(), "no document to write");
+  try {
+    return WriteDocument(document, std::move(path), root);
+  } catch (const std::bad_alloc&) {
+    // Neither file replaces what stood at its path; the tables of the export are gone already.
+    objFile_.Discard();
+    mtlFile_.Discard();
+    std::vector<int>().swap(usedNumbers_);
+    return Fail(objPath_, "out of memory");
+  }
+}
+
+bool CTavrinObjWriter::WriteDocument(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root) {
   CTavrinMatrix world;
   if (root) world = root->GetMatrix();
   document->ComputeAllVertexNormals(false);

@@ -43,7 +43,8 @@ struct CTavrinObjectTables;
 //   written that is not finite (an infinity or NaN, from a placement that overflows). Except for the
 //   null document and the empty path the reason goes to an existing "error_log.txt" beside the OBJ
 //   path, else in the current folder, which is emptied first; nothing is logged when neither exists.
-//   A log that is a link is followed only as Platform::OpenForWriting allows.
+//   A log that is a link is followed only as Platform::OpenForWriting allows. Memory that runs out
+//   fails the write too ("out of memory", nothing logged, both files discarded).
 //   GetFailedPath and GetLastError tell which file failed and why.
 class CTavrinObjWriter : public CTavrinWriter {
  public:
@@ -87,6 +88,8 @@ class CTavrinObjWriter : public CTavrinWriter {
     long long normalOffset = 0;
   };
 
+  // Write after its checks; throws std::bad_alloc when memory runs out.
+  bool WriteDocument(CTavrinDocument* document, CTavrinString path, CTavrinTransform* root);
   bool WriteObjFiles(CTavrinString path);
   void AssignMaterialNames(const CTavrinObjectTables& tables);
   void WriteMtlFile(const CTavrinObjectTables& tables);

@@ -101,17 +101,29 @@ std::string OneLine(std::string text) {
 }
 
 // Makes this import's own folder for its images in the shared temporary folder and takes it as the
-// temporary folder. mkdtemp gives it a name no one else holds and mode 0700, so nothing another user
-// or another run puts in the shared folder meets the images.
+// temporary folder: a new name that no one else holds, mode 0700, reached through its descriptor from
+// then on, so that nothing another user or another run does in the shared folder meets the images.
 void MakePrivateFolder(CTavrinSketchUpReaderData& data) {
-  std::string pattern = data.privateFolderParent + "skpconvert-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    const std::string reason = Platform::ErrnoText(errno);
+  auto folder = std::make_unique<Platform::PrivateFolder>();
+  if (const int error = folder->Make(data.privateFolderParent, "skpconvert-")) {
     throw CTavrinSketchUpReaderError(OneLine("The folder for texture images cannot be made in " +
-                                             data.privateFolderParent + ": " + reason) + '\n');
+                                             data.privateFolderParent + ": " + Platform::ErrnoText(error)) +
+                                     '\n');
   }
-  data.madePrivateFolder = pattern;
-  data.temporaryFolder = CTavrinString((pattern + '/').c_str());
+  data.temporaryFolder = CTavrinString((folder->Path() + '/').c_str());
+  data.privateFolder = std::move(folder);
+}
+
+// The folder as the component is told it: the path of the descriptor this reader holds, which names
+// the folder it found or made whatever the folder's own path names by now (another user may rename
+// things in a shared folder). The folder's own path where no descriptor is held or /proc is missing.
+std::string ComponentFolder(const CTavrinSketchUpReaderData& data) {
+  const int descriptor = data.privateFolder ? data.privateFolder->Descriptor() : data.temporaryFolderDescriptor;
+  if (descriptor >= 0) {
+    const std::string held = "/proc/self/fd/" + std::to_string(descriptor) + '/';
+    if (::access(held.c_str(), F_OK) == 0) return held;
+  }
+  return data.temporaryFolder.ToUtf8();
 }
 
 CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinString& path) {
@@ -125,7 +137,8 @@ CTavrinDocument* ReadSkpModel(CTavrinSketchUpReaderData& data, const CTavrinStri
   Tavrin::Detail::LoadSkpEntityTextures(data, entities.Get());
   Tavrin::Detail::BuildSkpEntities(data, entities.Get());
   if (!data.privateFolderParent.empty()) MakePrivateFolder(data);
-  const BstrHolder folder = ToBstr(data.temporaryFolder);
+  data.componentFolder = ComponentFolder(data);
+  const BstrHolder folder = ToBstr(CTavrinString(data.componentFolder.c_str()));
   TAVRIN_COM_RAISING(data.textureWriter.Get(), SketchUpTextureWriter, WriteAllTextures, folder.Get(), 0);
   AssignSkpTextureFiles(data);
   data.ClearMaterialMaps();
@@ -178,24 +191,37 @@ std::string NotUtf8Problem(const char* variable, std::string_view value) {
          ") is not valid UTF-8: the materials could not name it\n";
 }
 
-// MakeFolderPath, with the reason in `problem` (one line) when it answers empty.
-CTavrinString MakeFolder(const CTavrinString& folder, std::string* problem) {
+// MakeFolderPath, with the reason in `problem` (one line) when it answers empty. The folder is
+// walked one name at a time, as outputs are: a link in a sticky folder that others may write is
+// followed only when it belongs to the user or to the folder's owner. `descriptor` receives the
+// folder found (O_PATH), which the caller closes; -1 when the answer is empty.
+CTavrinString MakeFolder(const CTavrinString& folder, std::string* problem, int* descriptor) {
   problem->clear();
+  *descriptor = -1;
   std::string absolute = CleanAbsolute(folder.IsEmpty() ? std::filesystem::path(".") : std::filesystem::path(folder.ToUtf8()));
   if (absolute.empty()) {
     *problem = OneLine("The folder for texture images " + folder.ToUtf8() + " has no absolute path") + '\n';
     return CTavrinString();
   }
-  std::error_code error;
-  std::filesystem::create_directories(absolute, error);
-  std::error_code kindError;
-  if (!std::filesystem::is_directory(absolute, kindError)) {
-    const std::string reason = error ? error.message() : "it is not a folder";
-    *problem = OneLine("The folder for texture images " + absolute + " cannot be made: " + reason) + '\n';
+  Platform::WritePath found;
+  if (const int error = found.ResolveFolder(absolute.c_str(), true)) {
+    *problem = OneLine("The folder for texture images " + absolute + " cannot be made: " + Platform::ErrnoText(error)) + '\n';
     return CTavrinString();
   }
+  *descriptor = found.ReleaseFolder();
   if (absolute.back() != '/') absolute += '/';
   return CTavrinString(absolute.c_str());
+}
+
+// The component names the folder as it was told it; the log names the folder itself.
+std::string WithFolderNamed(std::string text, const CTavrinSketchUpReaderData& data) {
+  const std::string& told = data.componentFolder;
+  const std::string named = data.temporaryFolder.ToUtf8();
+  if (told.empty() || told == named) return text;
+  for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + named.size())) {
+    text.replace(at, told.size(), named);
+  }
+  return text;
 }
 
 }  // namespace
@@ -206,17 +232,20 @@ CTavrinSketchUpReader::~CTavrinSketchUpReader() = default;
 
 void CTavrinSketchUpReader::SetTemporaryFolder(CTavrinString folder) {
   data_->privateFolderParent.clear();
-  data_->temporaryFolder = MakeFolder(folder, &data_->temporaryFolderProblem);
+  data_->CloseTemporaryFolder();
+  data_->temporaryFolder = MakeFolder(folder, &data_->temporaryFolderProblem, &data_->temporaryFolderDescriptor);
 }
 
 void CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment() {
   if (const char* folder = std::getenv("TAVRIN_TEMP_DIR")) {
     if (IsValidUtf8(folder)) return SetTemporaryFolder(CTavrinString(folder));
     data_->privateFolderParent.clear();
+    data_->CloseTemporaryFolder();
     data_->temporaryFolder = CTavrinString();
     data_->temporaryFolderProblem = NotUtf8Problem("TAVRIN_TEMP_DIR", folder);
     return;
   }
+  data_->CloseTemporaryFolder();
   data_->temporaryFolder = CTavrinString();
   data_->temporaryFolderProblem.clear();
   data_->privateFolderParent.clear();
@@ -229,31 +258,33 @@ void CTavrinSketchUpReader::SetTemporaryFolderFromEnvironment() {
 }
 
 CTavrinDocument* CTavrinSketchUpReader::Read(CTavrinString path) {
-  data_->madePrivateFolder.clear();
+  // The folder of an earlier Read stays with its images, which that document's materials name.
+  data_->privateFolder.reset();
+  data_->componentFolder.clear();
   CTavrinDocument* document = nullptr;
   try {
     document = ReadSkpModel(*data_, path);
   } catch (const CTavrinSketchUpReaderError& error) {
     WriteErrorLog(error.what());
   } catch (const ComponentCallError& error) {
-    WriteErrorLog(OneLine(error.what()) + '\n');
+    WriteErrorLog(OneLine(WithFolderNamed(error.what(), *data_)) + '\n');
   } catch (const std::bad_alloc&) {
     WriteErrorLog(kOutOfMemory);
   }
-  if (!data_->madePrivateFolder.empty()) {
-    if (document != nullptr) {
-      // A model without images leaves no empty folder behind; one with images keeps it (ENOTEMPTY).
-      ::rmdir(data_->madePrivateFolder.c_str());
-    } else {
-      // Nothing names the images of a failed import.
-      try {
-        std::error_code ignored;
-        std::filesystem::remove_all(data_->madePrivateFolder, ignored);
-      } catch (const std::bad_alloc&) {
-      }
+  if (data_->privateFolder) {
+    // Nothing names the images of a failed import; a model without images leaves no empty folder.
+    if (document == nullptr) {
+      data_->privateFolder->Remove();
+      data_->privateFolder.reset();
+    } else if (data_->privateFolder->RemoveIfEmpty()) {
+      data_->privateFolder.reset();
     }
   }
   return document;
+}
+
+std::unique_ptr<Platform::PrivateFolder> CTavrinSketchUpReader::TakePrivateFolder() {
+  return std::move(data_->privateFolder);
 }
 
 CTavrinString CTavrinSketchUpReader::TempFolderPath() {
@@ -263,7 +294,10 @@ CTavrinString CTavrinSketchUpReader::TempFolderPath() {
 
 CTavrinString CTavrinSketchUpReader::MakeFolderPath(CTavrinString folder) {
   std::string problem;
-  return MakeFolder(folder, &problem);
+  int descriptor = -1;
+  const CTavrinString made = MakeFolder(folder, &problem, &descriptor);
+  if (descriptor >= 0) ::close(descriptor);
+  return made;
 }
 
 }  // namespace Tavrin

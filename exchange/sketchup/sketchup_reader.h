@@ -9,6 +9,9 @@
 #include "model/core/string.h"
 
 namespace Tavrin {
+namespace Platform {
+class PrivateFolder;
+}
 
 struct CTavrinSketchUpReaderData;
 
@@ -37,22 +40,30 @@ class CTavrinSketchUpReader : public CTavrinReader {
   ~CTavrinSketchUpReader();
 
   // The folder for texture images: MakeFolderPath(folder); when that is empty, Read fails saying why.
+  // The folder is held from here on: the images go into the folder found now, whatever its path
+  // names when they are written.
   void SetTemporaryFolder(CTavrinString folder);
   // The folder for texture images as the environment asks. TAVRIN_TEMP_DIR when set (even empty), as
   // SetTemporaryFolder. Otherwise each Read makes a new folder of its own, "skpconvert-" and six
   // random characters, with mode 0700 in the system temporary folder (TMPDIR, else /tmp): that folder
   // is shared by every user, so no fixed name in it is safe from another user's or another run's
-  // files. A successful Read leaves its folder, which the materials name; a failed one removes it
-  // with what it holds. A variable that is not valid UTF-8 fails every Read saying so: the materials,
-  // and the files that name them, could only name another folder than the one asked for.
+  // files (Platform::PrivateFolder). A successful Read leaves its folder, which the materials name;
+  // a failed one removes it with what it holds. A variable that is not valid UTF-8 fails every Read
+  // saying so: the materials, and the files that name them, could only name another folder than the
+  // one asked for.
   void SetTemporaryFolderFromEnvironment();
   CTavrinDocument* Read(CTavrinString path) override;
+  // The private folder that the last Read made and left (null when it made none, or it stayed
+  // empty), for the caller to Keep once files name its images or Remove when none will; until then
+  // the ending signals remove it. Left with the reader, it stays.
+  std::unique_ptr<Platform::PrivateFolder> TakePrivateFolder();
 
   // TAVRIN_TEMP_DIR as it stands when set (even empty); otherwise the system temporary folder
   // (TMPDIR, else /tmp) with one trailing '/'. Bytes that are not valid UTF-8 become U+FFFD.
   static CTavrinString TempFolderPath();
   // Creates `folder` with its missing parents (empty: the current folder) and answers its absolute,
-  // cleaned path with one trailing '/'; empty when the folder does not exist afterwards.
+  // cleaned path with one trailing '/'; empty when the folder does not exist afterwards or is reached
+  // through a link that the rule for shared folders does not follow (Platform::WritePath).
   static CTavrinString MakeFolderPath(CTavrinString folder);
 
  private:

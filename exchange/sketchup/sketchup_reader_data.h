@@ -2,8 +2,11 @@
 // The private state of one CTavrinSketchUpReader, shared by the parts of the import (opening, entity
 // walk, materials, face meshes, cameras), and the reader error.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "model/core/forward.h"
 #include "model/core/string.h"
 #include "platform/com/com.h"
+#include "platform/private_folder.h"
 
 namespace Tavrin {
 
@@ -44,11 +48,16 @@ struct CTavrinSketchUpReaderData {
   CTavrinString temporaryFolder;
   // Why the folder given to SetTemporaryFolder could not be made (one line); the import fails with it.
   std::string temporaryFolderProblem;
+  // The temporary folder as SetTemporaryFolder found it (O_PATH), which the images are written
+  // into whatever its path names meanwhile; -1 without one.
+  int temporaryFolderDescriptor = -1;
   // When not empty, each import makes a private folder for its images in this one (absolute, one
   // trailing '/') and takes it as the temporary folder.
   std::string privateFolderParent;
-  // The private folder the current import made (no trailing '/'); removed when the import fails.
-  std::string madePrivateFolder;
+  // The private folder the current import made; removed when the import fails.
+  std::unique_ptr<Platform::PrivateFolder> privateFolder;
+  // The folder as the component was told it (see ComponentFolder); empty before.
+  std::string componentFolder;
   // The document being built; owned by the registry.
   CTavrinDocument* scene = nullptr;
   // Every material made from a SketchUp material that reports a texture, with its texture index.
@@ -82,6 +91,12 @@ struct CTavrinSketchUpReaderData {
     textureWriterArg.Reset();
     textureWriter.Reset();
     document.Reset();
+    CloseTemporaryFolder();
+  }
+
+  void CloseTemporaryFolder() {
+    if (temporaryFolderDescriptor >= 0) ::close(temporaryFolderDescriptor);
+    temporaryFolderDescriptor = -1;
   }
 
   void ClearMaterialMaps() {

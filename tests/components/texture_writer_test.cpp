@@ -186,9 +186,9 @@ TEST_F(TextureWriter, WritingIntoTheImagesOwnFolderLeavesTheImageIntact) {
 }
 
 // A folder that others may write, such as /tmp named by TAVRIN_TEMP_DIR, may hold entries that
-// another user planted under an image's name. The kernel's rules for sticky folders are applied
-// whatever its settings (they are off on many machines): a link is followed only when this user or
-// the folder's owner made it, a file is written only when one of them owns it.
+// another user planted under an image's name. An image is never written through a link at its name,
+// whoever made the link and wherever it stands; in a folder that others may write (sticky or not), a
+// file is replaced only when it is this user's own.
 struct PlantedEntryCase {
   const char* name;
   mode_t folderMode;
@@ -201,20 +201,25 @@ struct PlantedEntryCase {
 constexpr uid_t kThisUser = static_cast<uid_t>(-1);  // whoever runs the test
 constexpr uid_t kAnotherUser = 65534;
 constexpr uid_t kAThirdUser = 65533;
-constexpr const char* kPlantedLink =
-    "it is a link in a folder others can write, owned by neither this user nor the folder's owner";
+constexpr const char* kLinkRefused = "it is a symbolic link, which an image is never written through";
+constexpr const char* kFileOfAnother = "it belongs to another user in a folder others can write";
 
 const PlantedEntryCase kPlantedEntries[] = {
     {"LinkOfAnotherUserInASharedFolderIsRefused", 01777, kThisUser, PlantedEntryCase::kLink, kAnotherUser,
-     kPlantedLink},
+     kLinkRefused},
     {"LinkOfAnotherUserInAnotherUsersSharedFolderIsRefused", 01777, kAThirdUser, PlantedEntryCase::kLink,
-     kAnotherUser, kPlantedLink},
-    {"LinkOfThisUserInASharedFolderIsFollowed", 01777, kAnotherUser, PlantedEntryCase::kLink, kThisUser, nullptr},
-    {"LinkOfTheFolderOwnerIsFollowed", 01777, kAnotherUser, PlantedEntryCase::kLink, kAnotherUser, nullptr},
-    {"LinkOfAnotherUserWithoutTheStickyBitIsFollowed", 0777, kThisUser, PlantedEntryCase::kLink, kAnotherUser, nullptr},
+     kAnotherUser, kLinkRefused},
+    {"LinkOfThisUserInASharedFolderIsRefused", 01777, kAnotherUser, PlantedEntryCase::kLink, kThisUser, kLinkRefused},
+    {"LinkOfTheFolderOwnerIsRefused", 01777, kAnotherUser, PlantedEntryCase::kLink, kAnotherUser, kLinkRefused},
+    {"LinkOfAnotherUserWithoutTheStickyBitIsRefused", 0777, kAnotherUser, PlantedEntryCase::kLink, kAnotherUser,
+     kLinkRefused},
+    {"LinkInAFolderOnlyItsOwnerWritesIsRefused", 0755, kThisUser, PlantedEntryCase::kLink, kThisUser, kLinkRefused},
     {"FileOfAnotherUserInASharedFolderIsRefused", 01777, kThisUser, PlantedEntryCase::kFile, kAnotherUser,
-     "it belongs to another user in a folder others can write"},
-    {"FileOfTheFolderOwnerIsReplaced", 01777, kAnotherUser, PlantedEntryCase::kFile, kAnotherUser, nullptr},
+     kFileOfAnother},
+    {"FileOfTheSharedFolderOwnerIsRefused", 01777, kAnotherUser, PlantedEntryCase::kFile, kAnotherUser,
+     kFileOfAnother},
+    {"FileOfAnotherUserWithoutTheStickyBitIsRefused", 0777, kAnotherUser, PlantedEntryCase::kFile, kAnotherUser,
+     kFileOfAnother},
     {"FileOfThisUserIsReplaced", 01777, kThisUser, PlantedEntryCase::kFile, kThisUser, nullptr},
     {"FileOfAnotherUserInAFolderOnlyItsOwnerWritesIsReplaced", 0755, kThisUser, PlantedEntryCase::kFile,
      kAnotherUser, nullptr},
