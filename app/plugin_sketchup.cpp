@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -220,7 +221,14 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
                          QMessageBox::Ok, QMessageBox::NoButton);
     return CTavrinString();
   }
-  if (!ExportScene(document, outputPath, info)) {
+  bool exported = false;
+  try {
+    exported = ExportScene(document, outputPath, info);
+  } catch (const std::bad_alloc&) {
+    // Between the steps, which report their own failures.
+    ReportUnwrittenFile(outputPath, kOutOfMemory);
+  }
+  if (!exported) {
     // No file of this conversion will name the images.
     RemoveImportedImages();
     return CTavrinString();

@@ -748,8 +748,9 @@ CTavrinDocument* CTavrinObjReader::ReadWrittenFiles(CTavrinString path, const Pl
                                                     const Platform::FileIdentity& libraryFile) {
   failedPath_ = CTavrinString();
   lastError_.clear();
-  CTavrinDocument* document = CTavrinDocument::CreateDocument(true);
+  CTavrinDocument* document = nullptr;
   try {
+    document = CTavrinDocument::CreateDocument(true);
     ObjParser parser(document);
     parser.ExpectFiles(objFile, libraryFile);
     parser.ParseObjFile(path);
@@ -757,8 +758,8 @@ CTavrinDocument* CTavrinObjReader::ReadWrittenFiles(CTavrinString path, const Pl
     failedPath_ = parser.GetFailedPath();
     lastError_ = parser.GetFailure();
   } catch (const std::bad_alloc&) {
-    // The parser's state is gone; what was read goes below, which leaves room for the report.
-    document->ClearDocument();
+    // The parser's state is gone; what was read goes too, which leaves room for the report.
+    if (document != nullptr) document->ClearDocument();
     failedPath_ = path;
     lastError_ = "out of memory";
     return nullptr;

@@ -110,8 +110,14 @@ T* EntityAt(const CTavrinDocument& document, int type, unsigned index) {
 
 CTavrinDocument* CTavrinDocument::CreateDocument(bool withPrototypes) {
   auto* document = new CTavrinDocument;
-  document->uuid_ = CTavrinUuid::Create();
-  CTavrinDocumentRegistry::GetRegistry()->RegisterDocument(document);
+  try {
+    document->uuid_ = CTavrinUuid::Create();
+    CTavrinDocumentRegistry::GetRegistry()->RegisterDocument(document);
+  } catch (...) {
+    // Memory ran out before the registry held it.
+    delete document;
+    throw;
+  }
   if (withPrototypes) document->RegisterPrototypes();
   return document;
 }

@@ -108,6 +108,16 @@ void CTavrinEntity::RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* d
   }
 }
 
+void CTavrinEntity::RegisterNewInDocument(CTavrinEntity* entity, CTavrinDocument* document) {
+  try {
+    RegisterInDocument(entity, document);
+  } catch (...) {
+    // Memory ran out before any list held the new entity: it goes rather than being lost.
+    delete entity;
+    throw;
+  }
+}
+
 CTavrinString CTavrinEntity::BuildDeferredName() const {
   // Built in one buffer of its final size: the type name, "~" and the index in decimal.
   char digits[16];

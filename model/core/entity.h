@@ -121,6 +121,9 @@ class CTavrinEntity : public CTavrinDataMembersManager {
   // Enters the entity into `document` (null: the registry's current document, made when none is).
   // An entity whose type the document does not accept keeps index 0 and is named "...~0".
   static void RegisterInDocument(CTavrinEntity* entity, CTavrinDocument* document);
+  // RegisterInDocument for an entity just made, which nothing else holds: when memory runs out on
+  // the way, the entity is destroyed before std::bad_alloc goes on to the caller.
+  static void RegisterNewInDocument(CTavrinEntity* entity, CTavrinDocument* document);
 
   // A copy of the own handle.
   CTavrinID GetID() const { return id_; }
@@ -186,7 +189,7 @@ template <typename T>
 T* CreateIn(CTavrinDocument* document) {
   static_assert(std::is_base_of_v<CTavrinEntity, T>, "CreateIn makes entities only");
   auto* entity = new T();
-  CTavrinEntity::RegisterInDocument(entity, document);
+  CTavrinEntity::RegisterNewInDocument(entity, document);
   return entity;
 }
 

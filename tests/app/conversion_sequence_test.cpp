@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QFile>
 #include <QSettings>
@@ -26,6 +29,7 @@
 #include "model/cameras_lights/camera.h"
 #include "model/core/entity.h"
 #include "model/scene/transform.h"
+#include "tests/app/allocation_failure.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
 #include "tests/support/case_name.h"
@@ -214,6 +218,17 @@ const OptionsCase kOptionsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Options, ConversionWithOptions, ::testing::ValuesIn(kOptionsCases),
                          Testing::CaseName{});
+
+// An output named ".Obj" is the intermediate OBJ file itself, under the name as typed, and Assimp's
+// files replace ours there: one OBJ file and the one library it names.
+TEST_F(ConversionSequence, AMixedCaseObjOutputGivesOneObjAndItsLibrary) {
+  QString shown;
+  EXPECT_EQ(Convert(folder_.filePath(QStringLiteral("J.Obj")), shown), 0);
+  EXPECT_EQ(shown, Testing::kCompletionBox);
+  EXPECT_THAT(Entries(), ElementsAre("J.Obj", "J.mtl", "model.skp"));
+  const QByteArray obj = ReadAll(folder_.filePath(QStringLiteral("J.Obj")));
+  EXPECT_TRUE(obj.contains("mtllib J.mtl\n")) << obj.left(300).toStdString();
+}
 
 TEST_F(ConversionSequence, UnwritableObjStopsBeforeTheReadBackWithOneWarning) {
   // The folder of the output is a regular file: nothing can be written below it.
@@ -428,13 +443,133 @@ TEST_F(ConversionSequence, APlantedLogLinkInTheCurrentFolderIsNotFollowed) {
   EXPECT_EQ(ReadAll(secret), QByteArray("root's own settings"));
 }
 
+// Memory that runs out at any step after the import (the OBJ export, its read-back, the sharing, the
+// FBX export) fails the conversion as a failed write does: one warning names the file and the step and
+// says "out of memory", the log holds it, the exit code is -1, and no new file of the step is left
+// beside the outputs. Each run fails one allocation, counted from the end of the import, across the
+// whole road up to the end of the FBX export (the completion box is Qt's); one the code gets round
+// may leave the conversion to succeed.
+class OutOfMemoryPlugin : public BuiltModelPlugin {
+ public:
+  CTavrinDocument* ImportFile(CTavrinString path) override {
+    CTavrinDocument* document = BuiltModelPlugin::ImportFile(path);
+    Testing::FailAllocationAfter(failAt);
+    return document;
+  }
+  bool ExportFbx(CTavrinDocument* document, CTavrinString path) override {
+    const bool written = CTavrinPluginSketchupIntoMaya::ExportFbx(document, path);
+    allocations = Testing::AllocationsSinceArmed();
+    failed = Testing::DisarmAllocationFailure();
+    return written;
+  }
+  long failAt = 0;
+  long allocations = 0;
+  bool failed = false;
+};
+
+TEST_F(ConversionSequence, RunningOutOfMemoryAfterTheImportFailsLikeAWrite) {
+  // How many allocations the road makes after the import, from a run that fails none.
+  long total = 0;
+  {
+    OutOfMemoryPlugin counting;
+    counting.failAt = std::numeric_limits<long>::max();
+    TestDialogDriver driver;
+    driver.Then([&](QWidget* modal) { EXPECT_TRUE(AnswerFileDialog(modal, model_)); });
+    driver.Then([&](QWidget* modal) {
+      EXPECT_EQ(DescribeModal(modal), Testing::kCompletionBox);
+      EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+    });
+    Testing::CommandLine command({"skpconvert", "0", folder_.filePath(QStringLiteral("count.fbx")).toStdString()});
+    ASSERT_EQ(counting.Run(command.argc(), command.argv(), CTavrinString()), 0);
+    total = counting.allocations;
+  }
+
+  const QRegularExpression outOfMemory(
+      QString::fromUtf8(R"re(^QMessageBox\tExport Failed\tThe file "(.*)/run/house\.(obj|fbx)" cannot be )re"
+                        R"re((written|read back): out of memory\.$)re"));
+  std::set<std::string> stepsFailed;
+  QDir run(folder_.filePath(QStringLiteral("run")));
+  for (long failAt = 0; failAt <= total; failAt += failAt < 16 ? 1 : failAt / 8) {
+    SCOPED_TRACE(failAt);
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("run")));
+    OutOfMemoryPlugin plugin;
+    plugin.failAt = failAt;
+    QString shown;
+    TestDialogDriver driver;
+    driver.Then([&](QWidget* modal) { EXPECT_TRUE(AnswerFileDialog(modal, model_)); });
+    driver.Then([&](QWidget* modal) {
+      shown = DescribeModal(modal);
+      EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
+    });
+    Testing::CommandLine command({"skpconvert", "0", run.filePath(QStringLiteral("house.fbx")).toStdString()});
+    const int exitCode = plugin.Run(command.argc(), command.argv(), CTavrinString());
+    const bool failed = Testing::DisarmAllocationFailure() || plugin.failed;
+    EXPECT_EQ(driver.PendingSteps(), 0);
+    const QStringList entries = run.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    if (exitCode == 0) {
+      EXPECT_EQ(shown, Testing::kCompletionBox);
+      EXPECT_EQ(entries, (QStringList{QStringLiteral("house.fbx"), QStringLiteral("house.mtl"), QStringLiteral("house.obj")}));
+    } else {
+      EXPECT_EQ(exitCode, -1);
+      EXPECT_TRUE(failed);
+      const QRegularExpressionMatch match = outOfMemory.match(shown);
+      ASSERT_TRUE(match.hasMatch()) << shown.toStdString();
+      stepsFailed.insert((match.captured(2) + u' ' + match.captured(3)).toStdString());
+      EXPECT_EQ(QString::fromUtf8(ReadAll(QStringLiteral("error_log.txt"))), ExpectedLog(shown));
+      // The OBJ file and its library come as a pair, once the OBJ export is behind them.
+      const QStringList pair{QStringLiteral("house.mtl"), QStringLiteral("house.obj")};
+      if (match.captured(2) == u"obj") {
+        EXPECT_EQ(entries, match.captured(3) == u"read back" ? pair : QStringList());
+      } else {
+        EXPECT_TRUE(entries.isEmpty() || entries == pair) << entries.join(u' ').toStdString();
+      }
+    }
+    ASSERT_TRUE(run.removeRecursively());
+  }
+  EXPECT_EQ(stepsFailed, (std::set<std::string>{"fbx written", "obj read back", "obj written"}))
+      << "the failures reach every step (" << total << " allocations after the import)";
+}
+
 // Two runs into one output path, interleaved: run B writes between run A's export and A's read-back.
 // A reads back only what it wrote, and refuses what B put there; B reads its own files.
 enum class Meanwhile {
   kAnotherRun,       // run B exports its own model to the same path
   kLibraryReplaced,  // another program puts a library of its own at the library's path
   kLibraryRemoved,
+  kObjEditedWithSizeAndTimeKept,  // one digit of the OBJ file changed, its modification time set back
 };
+
+// Changes the last digit of the file in place and sets its modification time back, as another user
+// who may write the file can: only its change time tells. The change comes after the file's change
+// time as the kernel's clock counts it, so that the new one differs.
+void EditKeepingSizeAndTime(const QString& path) {
+  const std::string name = QFile::encodeName(path).toStdString();
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  for (timespec now{};;) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > before.st_ctim.tv_sec ||
+        (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec)) {
+      break;
+    }
+    ::usleep(1000);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray text = file.readAll();
+  qsizetype at = text.size() - 1;
+  while (at >= 0 && (text[at] < '0' || text[at] > '9')) --at;
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(file.seek(at));
+  ASSERT_EQ(file.write(text[at] == '1' ? "2" : "1", 1), 1);
+  file.close();
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
 
 struct InterleaveCase {
   const char* name;
@@ -452,6 +587,8 @@ const InterleaveCase kInterleaveCases[] = {
     {"LibraryReplaced", Meanwhile::kLibraryReplaced, false, "house.mtl",
      "another program replaced it after it was written"},
     {"LibraryRemoved", Meanwhile::kLibraryRemoved, false, "house.mtl", "another program removed it after it was written"},
+    {"ObjEditedWithItsSizeAndTimeKept", Meanwhile::kObjEditedWithSizeAndTimeKept, false, "house.obj",
+     "another program wrote to it after it was written"},
 };
 
 class InterleavedRuns : public ConversionSequence, public ::testing::WithParamInterface<InterleaveCase> {};
@@ -483,6 +620,7 @@ TEST_P(InterleavedRuns, ReadBackOnlyWhatTheRunWrote) {
       break;
     }
     case Meanwhile::kLibraryRemoved: ASSERT_TRUE(QFile::remove(mtl)); break;
+    case Meanwhile::kObjEditedWithSizeAndTimeKept: EditKeepingSizeAndTime(obj); break;
   }
 
   QString shown;

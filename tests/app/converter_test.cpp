@@ -220,6 +220,16 @@ const OptionsRunCase kOptionsRuns[] = {
     {"CancelLeavesTheFile", kStoredOptions, "click Cancel", kStoredOptions},
     {"ClosingTheWindowLeavesTheFile", kStoredOptions, "close", kStoredOptions},
     {"EscapeLeavesTheFile", kStoredOptions, "key Escape", kStoredOptions},
+    // What is typed is what Ok stores: text under the smallest value gives that value, never the
+    // value shown before the typing ("0.0005" shows as "0.000", the fourth decimal is not taken).
+    {"TypedScaleIsStored", kStoredOptions, "type doubleSpinBox 7.25 && click Ok",
+     "[Obj]\nexportAsSingleObject=true\nscale=7.25\n"},
+    {"TypedScaleUnderTheSmallestStoresTheSmallest", kStoredOptions, "type doubleSpinBox 0.0005 && click Ok",
+     "[Obj]\nexportAsSingleObject=true\nscale=0.001\n"},
+    {"TypedZeroStoresTheSmallest", kStoredOptions, "type doubleSpinBox 0 && click Ok",
+     "[Obj]\nexportAsSingleObject=true\nscale=0.001\n"},
+    {"EmptiedFieldStoresTheSmallest", kStoredOptions, "type doubleSpinBox  && click Ok",
+     "[Obj]\nexportAsSingleObject=true\nscale=0.001\n"},
     // The spin box shows a decimal comma there; the file holds the number as before.
     {"GermanLocaleStoresTheSameFile", kStoredOptions, "click Ok", "[Obj]\nexportAsSingleObject=true\nscale=2.718\n",
      "de_DE.UTF-8"},

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -460,6 +461,58 @@ TEST(AtomicFile, ABindMountedFileIsWrittenInPlace) {
   EXPECT_EQ(ReadBytes(target.string()), kEarlier);
   EXPECT_THAT(Entries(folder.Path()), ElementsAre("out.obj", "source.obj"));
 }
+
+// An output written in place (the second user's own file in a folder they may not write), when the
+// room where its earlier content is set aside is too small for it: nothing of the new content reaches
+// the file, and the reason is told. A target the user cannot read was never set aside, and is written
+// as a plain write writes it. The temporary folder is a small file system of the child's own.
+struct NoRoomCase {
+  const char* name;
+  mode_t targetMode;
+  const char* temporaryFolder;  // TMPDIR, below the test's folder
+  const char* answer;           // of WriteNew
+  bool written;
+};
+
+const NoRoomCase kNoRoomCases[] = {
+    {"ReadableFileIsLeftAsItWas", 0644, "small", "commit: No space left on device", false},
+    {"ReadableFileWithNowhereToCollectIsRefusedAtOnce", 0644, "missing", "No such file or directory", false},
+    {"UnreadableFileIsWrittenAsAPlainWriteWould", 0222, "small", "", true},
+};
+
+class AtomicFileWithoutRoom : public ::testing::TestWithParam<NoRoomCase> {};
+
+TEST_P(AtomicFileWithoutRoom, NeverTouchesAReadableTargetBeforeItsContentIsSafe) {
+  const NoRoomCase& c = GetParam();
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  const fs::path locked = folder.Path() / "locked";
+  const fs::path small = folder.Path() / "small";
+  fs::create_directory(locked);
+  fs::create_directory(small);
+  const fs::path target = locked / "out.fbx";
+  const std::string earlier(64 << 10, 'e');
+  WriteFile(target, earlier);
+  ASSERT_EQ(::chown(target.c_str(), kSecondUser, kSecondUser), 0);
+  ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string temporary = (folder.Path() / c.temporaryFolder).string();
+  const std::string answer = InChildAs(kRoot, [&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=32k,mode=1777") != 0) {
+      return "<no mount>";
+    }
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kSecondUser) != 0 || ::setuid(kSecondUser) != 0) return "<no user>";
+    return WriteNew(target.string());
+  });
+  if (answer == "<no mount>") GTEST_SKIP() << "this machine lets the tests mount nothing";
+  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(ReadBytes(target.string()), c.written ? "new" : earlier);
+  EXPECT_THAT(Entries(locked), ElementsAre("out.fbx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileWithoutRoom, ::testing::ValuesIn(kNoRoomCases), Tavrin::Testing::CaseName{});
 
 struct SignalCase {
   const char* name;

@@ -44,6 +44,25 @@ bool ClickButton(QWidget* modal, const QString& button) {
   return false;
 }
 
+bool TypeText(QWidget* modal, const QString& widget, const QString& text) {
+  QWidget* named = modal->findChild<QWidget*>(widget);
+  if (named == nullptr) return false;
+  auto* field = qobject_cast<QLineEdit*>(named);
+  if (field == nullptr) field = named->findChild<QLineEdit*>();
+  if (field == nullptr) return false;
+  field->setFocus();
+  field->selectAll();
+  const auto send = [field](int key, const QString& character) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, character);
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+  };
+  send(Qt::Key_Backspace, QString());
+  for (const QChar character : text) send(character.unicode(), QString(character));
+  return true;
+}
+
 bool PressKey(QWidget* modal, const QString& key) {
   const QKeySequence sequence = QKeySequence::fromString(key);
   if (sequence.count() != 1) return false;

@@ -18,6 +18,11 @@ bool AnswerFileDialog(QWidget* modal, const QString& path);
 // Clicks the first button below `modal` whose object name or text (without '&') is `button`.
 bool ClickButton(QWidget* modal, const QString& button);
 
+// Gives the focus to the child of `modal` named `widget` (a line edit, or a spin box's field), empties
+// it and types `text` into it key by key, as a person does: what its validator refuses is not taken.
+// False when there is no such child that takes text.
+bool TypeText(QWidget* modal, const QString& widget, const QString& text);
+
 // Presses and releases `key` (a key name such as "Escape" or "Return") on the focused widget.
 bool PressKey(QWidget* modal, const QString& key);
 

@@ -92,8 +92,8 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   if (user_) {
     const uid_t user = *user_;
     process.setChildProcessModifier([user, inChild] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(126);
       if (inChild) inChild();
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(126);
     });
   } else if (inChild) {
     process.setChildProcessModifier(inChild);

@@ -53,8 +53,9 @@ class ProgramSandbox {
   bool RunAs(uid_t user);
 
   // Runs `program` to its end; a crash or a run longer than the time-out fails the running test.
-  // `inChild`, when given, runs in the child process before the program starts (to give up root
-  // for another user, say); it ends the child with _exit when it cannot do its part.
+  // `inChild`, when given, runs in the child process before the program starts, with the test's own
+  // rights (before the user of RunAs takes over): to give up root for another user, or to mount
+  // something of the child's own, say. It ends the child with _exit when it cannot do its part.
   ProgramResult Run(const QString& program, const QStringList& arguments,
                     const std::function<void()>& inChild = {}) const;
 

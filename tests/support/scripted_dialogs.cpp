@@ -6,8 +6,10 @@
 //   file <path>      types <path> into the file dialog and accepts
 //   click <button>   clicks the button with that object name or text
 //   key <key>        presses a key on the focused widget ("Escape", "Return")
+//   type <name> <text>  types <text> into the field named <name>, emptied first, key by key
 //   close            closes the window as its title bar's close button does
 //   reject           rejects the dialog
+// One line may hold several actions for the same modal, joined by " && " ("type field 2 && click Ok").
 // TAVRIN_DIALOG_REPORT names the file that receives one line per event (stderr when unset):
 //   <class>\t<title>\t<detail>   a modal was shown (see DescribeModal)
 //   failed\t<step>               the step could not be applied; the modal was closed
@@ -46,6 +48,16 @@ class ScriptedDialogs : public QObject {
  private:
   void Apply(const QString& step, QWidget* modal) {
     Report(DescribeModal(modal));
+    for (const QString& action : step.split(QStringLiteral(" && "))) {
+      if (!ApplyAction(action, modal)) {
+        Report(QStringLiteral("failed\t") + step);
+        ForceClose(modal);
+        return;
+      }
+    }
+  }
+
+  bool ApplyAction(const QString& step, QWidget* modal) {
     const qsizetype space = step.indexOf(u' ');
     const QString verb = step.left(space);
     const QString argument = space < 0 ? QString() : step.mid(space + 1);
@@ -56,6 +68,9 @@ class ScriptedDialogs : public QObject {
       applied = ClickButton(modal, argument);
     } else if (verb == u"key") {
       applied = PressKey(modal, argument);
+    } else if (verb == u"type") {
+      const qsizetype split = argument.indexOf(u' ');
+      applied = split > 0 && TypeText(modal, argument.left(split), argument.mid(split + 1));
     } else if (verb == u"close") {
       CloseWindow(modal);
     } else if (verb == u"reject") {
@@ -63,10 +78,7 @@ class ScriptedDialogs : public QObject {
     } else {
       applied = false;
     }
-    if (!applied) {
-      Report(QStringLiteral("failed\t") + step);
-      ForceClose(modal);
-    }
+    return applied;
   }
 
   // Written at once, line by line, so the report survives a crash that follows.

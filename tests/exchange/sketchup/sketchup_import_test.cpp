@@ -24,6 +24,7 @@
 #include "model/scene/transform_node.h"
 #include "tests/exchange/sketchup/import_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/second_user.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -465,6 +466,49 @@ TEST_F(TemporaryFolder, ThatCannotBeMadeFailsTheImportSayingWhy) {
     EXPECT_FALSE(Exists("brick.png"));
     EXPECT_EQ(Read("file"), "x");
   }
+}
+
+// A folder named through another user's link in a folder that every user may write (sticky) is
+// refused, as an output behind such a link is: the images would land wherever its maker chose.
+TEST_F(TemporaryFolder, ReachedThroughAnotherUsersLinkInASharedFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteImage("image.png");
+  const std::string model = Write("model.skp", kTexturedTriangle);
+  ASSERT_TRUE(std::filesystem::create_directory(Folder() + "victim"));
+  ASSERT_TRUE(std::filesystem::create_directory(Folder() + "shared"));
+  std::filesystem::create_directory_symlink(Folder() + "victim", Folder() + "shared/tex");
+  ASSERT_EQ(::lchown((Folder() + "shared/tex").c_str(), Testing::kSecondUser, Testing::kSecondGroup), 0);
+  ASSERT_EQ(::chmod((Folder() + "shared").c_str(), 01777), 0);
+  EXPECT_EQ(ImportFile(model, (Folder() + "shared/tex").c_str()), nullptr);
+  EXPECT_EQ(ErrorLog(), "The folder for texture images " + Folder() + "shared/tex cannot be made: Permission denied\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder() + "victim"));
+}
+
+// The folder is held from the moment it is set: a link put in its place before the images are
+// written redirects nothing, and the component's own explanations name the folder as it was given.
+TEST_F(TemporaryFolder, IsHeldFromTheMomentItIsSet) {
+  WriteImage("image.png");
+  const std::string model = Write("model.skp", kTexturedTriangle);
+  ASSERT_TRUE(std::filesystem::create_directory(Folder() + "victim"));
+  CTavrinSketchUpReader reader;
+  reader.SetTemporaryFolder(CTavrinString((Folder() + "tex").c_str()));
+  std::filesystem::rename(Folder() + "tex", Folder() + "moved");
+  std::filesystem::create_directory_symlink(Folder() + "victim", Folder() + "tex");
+
+  CTavrinDocument* document = reader.Read(CTavrinString(model.c_str()));
+  ASSERT_NE(document, nullptr) << ErrorLog();
+  const std::vector<CTavrinMaterial*> materials = MaterialsOf(document);
+  ASSERT_EQ(materials.size(), 1u);
+  EXPECT_EQ(TextureOf(materials[0]), Folder() + "tex/brick.png");
+  EXPECT_EQ(Read("moved/brick.png"), Read("image.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(Folder() + "victim"));
+
+  ASSERT_EQ(::mkfifo((Folder() + "moved/brick.png.fifo").c_str(), 0600), 0);
+  std::filesystem::remove(Folder() + "moved/brick.png");
+  std::filesystem::rename(Folder() + "moved/brick.png.fifo", Folder() + "moved/brick.png");
+  EXPECT_EQ(reader.Read(CTavrinString(model.c_str())), nullptr);
+  EXPECT_THAT(ErrorLog(), ::testing::HasSubstr("cannot write " + Folder() + "tex/brick.png: No such device or address"));
+  EXPECT_THAT(ErrorLog(), ::testing::Not(::testing::HasSubstr("/proc/")));
 }
 
 TEST_F(TemporaryFolder, IsMadeWithItsParentsAndNamedAbsoluteWithOneTrailingSlash) {

@@ -1,0 +1,388 @@
+// The converter's test build as a user's caller sees it when things go wrong after the model was
+// picked: readers that leave, signals, outputs without room, folders other users prepared.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/app/modal_descriptions.h"
+#include "tests/support/case_name.h"
+#include "tests/support/program_sandbox.h"
+#include "tests/support/second_user.h"
+
+namespace Tavrin::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Sample(const char* name) {
+  return QString::fromUtf8(qgetenv("TAVRIN_SOURCE_DIR")) + QStringLiteral("/samples/") + QString::fromLatin1(name);
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A textured square of `cells` x `cells` cells in two triangles each, as one face: its OBJ file is
+// far larger than a pipe holds (about 300 KB for 40 cells). Answers the model's path.
+QString WriteGridModel(const ProgramSandbox& sandbox, int cells) {
+  std::string points;
+  std::string uvs;
+  for (int y = 0; y <= cells; ++y) {
+    for (int x = 0; x <= cells; ++x) {
+      points += (points.empty() ? "[" : ",[") + std::to_string(x) + "," + std::to_string(y) + ",0]";
+      uvs += (uvs.empty() ? "[" : ",[") + std::to_string(x) + "," + std::to_string(y) + "]";
+    }
+  }
+  std::string polygons;
+  for (int y = 0; y < cells; ++y) {
+    for (int x = 0; x < cells; ++x) {
+      const int a = y * (cells + 1) + x + 1;
+      const int b = a + 1;
+      const int c = a + cells + 1;
+      const int d = c + 1;
+      polygons += (polygons.empty() ? "[" : ",[") + std::to_string(a) + "," + std::to_string(b) + "," +
+                  std::to_string(d) + "],[" + std::to_string(a) + "," + std::to_string(d) + "," + std::to_string(c) + "]";
+    }
+  }
+  const std::string description =
+      R"({"materials": [{"name": "Brick", "texture": {"name": "brick.tga", "image": ")" +
+      Native(Sample("textures/brick.png")) + R"("}}], "entities": {"faces": [{"front": "Brick", "points": [)" +
+      points + "], \"front_uvq\": [" + uvs + "], \"polygons\": [" + polygons + "]}]}}";
+  const QString path = sandbox.Root() + QStringLiteral("/grid.skp");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) &&
+              file.write(description.data(), static_cast<qint64>(description.size())) ==
+                  static_cast<qint64>(description.size()));
+  return path;
+}
+
+// The entries of `folder` (files and folders, hidden ones too), sorted.
+QStringList EntriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The process, other than this one, that has `fifo` open; 0 when none is found.
+pid_t ProcessWithOpen(const std::string& fifo) {
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == ::getpid()) continue;
+    std::error_code inner;
+    for (const auto& descriptor : fs::directory_iterator(process.path() / "fd", inner)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(descriptor.path(), unreadable) == fifo) return pid;
+    }
+  }
+  return 0;
+}
+
+// Reads a FIFO in the working folder as another program would: opens it (which waits for the
+// converter to open it for writing), then does what the test asks. Whatever the converter did, the
+// reader never stays blocked once Release is called.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string path) : path_(std::move(path)) {
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0666), 0);
+  }
+  ~FifoReader() { Release(); }
+
+  template <typename Body>
+  void Start(Body body) {
+    thread_ = std::thread([this, body] {
+      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ >= 0) body(fd_);
+    });
+  }
+  // Lets an open that still waits for a writer go on, and waits for the reader to end.
+  void Release() {
+    if (!thread_.joinable()) return;
+    const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    thread_.join();
+    if (writer >= 0) ::close(writer);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  std::thread thread_;
+  int fd_ = -1;
+};
+
+// An OBJ output that a reader leaves after 100 bytes (as `head -c 100` does): the write fails with
+// "Broken pipe", told as any failed write is, rather than the program ending by SIGPIPE; the library
+// written beside it goes again.
+TEST(ConverterFailures, AnOutputWhoseReaderLeavesIsAFailedWrite) {
+  ProgramSandbox sandbox;
+  const QString model = WriteGridModel(sandbox, 40);
+  FifoReader reader(Native(sandbox.InWorkFolder(QStringLiteral("out.obj"))));
+  reader.Start([](int fd) {
+    char buffer[100];
+    for (std::size_t got = 0; got < sizeof buffer;) {
+      const ssize_t now = ::read(fd, buffer + got, sizeof buffer - got);
+      if (now <= 0) break;
+      got += static_cast<std::size_t>(now);
+    }
+    ::close(fd);
+  });
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + model, QStringLiteral("click OK")});
+  reader.Release();
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  const QString warning = UnwrittenFileWarning(QStringLiteral("out.obj"), QStringLiteral("Broken pipe"));
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, warning}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "out.obj"));
+  EXPECT_EQ(QString::fromUtf8(Contents(sandbox.InWorkFolder(QStringLiteral("error_log.txt")))), warning.section(u'\t', 2));
+}
+
+// A conversion without TAVRIN_TEMP_DIR ended by a signal after the import, while its OBJ file waits
+// for a reader that reads nothing more: the program still ends by the signal, and takes its new
+// files and its private image folder with it.
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+const SignalCase kSignalCases[] = {
+    {"Terminate", SIGTERM},
+    {"Interrupt", SIGINT},
+    {"HangUp", SIGHUP},
+};
+
+class ConverterEndedBySignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ConverterEndedBySignal, LeavesNeitherNewFilesNorItsImageFolder) {
+  const int signal = GetParam().signal;
+  ProgramSandbox sandbox;
+  const QString model = WriteGridModel(sandbox, 40);
+  const QString temporary = sandbox.Root() + QStringLiteral("/system-temp");
+  ASSERT_TRUE(QDir().mkdir(temporary));
+  sandbox.UnsetVariable(QStringLiteral("TAVRIN_TEMP_DIR"));
+  sandbox.SetVariable(QStringLiteral("TMPDIR"), temporary);
+  const std::string fifo = Native(sandbox.InWorkFolder(QStringLiteral("out.obj")));
+  FifoReader reader(fifo);
+  bool signalled = false;
+  QStringList imagesWhileBlocked;
+  reader.Start([&](int fd) {
+    // Once the pipe is full the converter is held in its write, after the import.
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    for (int waited = 0; waited < 30000; waited += 10) {
+      int queued = 0;
+      if (::ioctl(fd, FIONREAD, &queued) == 0 && queued >= capacity) {
+        const pid_t converter = ProcessWithOpen(fifo);
+        for (const QString& folder : EntriesOf(temporary)) imagesWhileBlocked += EntriesOf(temporary + u'/' + folder);
+        signalled = converter > 0 && ::kill(converter, signal) == 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_SCRIPT"), QStringLiteral("file ") + model);
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), sandbox.Root() + QStringLiteral("/dialog-report.txt"));
+  // Through a shell, which tells how the program ended.
+  const ProgramResult result = sandbox.Run(
+      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"ended $?\""),
+                                  ScriptedSkpconvertPath(), QStringLiteral("0"), QStringLiteral("out.fbx")});
+  reader.Release();
+  ASSERT_TRUE(signalled) << "the conversion never waited in its OBJ file\n" << result.Diagnostics();
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.standardOutput.trimmed().toStdString(), "ended " + std::to_string(128 + signal));
+  EXPECT_THAT(imagesWhileBlocked, ElementsAre("brick.png")) << "the import had written its image";
+  EXPECT_THAT(EntriesOf(temporary), IsEmpty());
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("out.obj"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, ConverterEndedBySignal, ::testing::ValuesIn(kSignalCases), CaseName{});
+
+// A conversion without TAVRIN_TEMP_DIR that fails after the import: nothing will name its images, so
+// its private folder goes with them.
+struct FailedExportCase {
+  const char* name;
+  const char* output;
+  const char* warnedFile;
+  const char* reason;
+};
+
+const FailedExportCase kFailedExports[] = {
+    {"ObjFileInAMissingFolder", "missing/out.fbx", "missing/out.obj", "No such file or directory"},
+    {"FbxFileOnAFullDevice", "full.fbx", "full.fbx", "No space left on device"},
+};
+
+class ConverterFailingAfterTheImport : public ::testing::TestWithParam<FailedExportCase> {};
+
+TEST_P(ConverterFailingAfterTheImport, RemovesItsImageFolder) {
+  const FailedExportCase& c = GetParam();
+  ProgramSandbox sandbox;
+  const QString temporary = sandbox.Root() + QStringLiteral("/system-temp");
+  ASSERT_TRUE(QDir().mkdir(temporary));
+  sandbox.UnsetVariable(QStringLiteral("TAVRIN_TEMP_DIR"));
+  sandbox.SetVariable(QStringLiteral("TMPDIR"), temporary);
+  ASSERT_EQ(::symlink("/dev/full", Native(sandbox.InWorkFolder(QStringLiteral("full.fbx"))).c_str()), 0);
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QString::fromLatin1(c.output)},
+                                               {QStringLiteral("file ") + Sample("house.skp"), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, UnwrittenFileWarning(QString::fromLatin1(c.warnedFile),
+                                                                           QString::fromLatin1(c.reason))}));
+  EXPECT_THAT(EntriesOf(temporary), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, ConverterFailingAfterTheImport, ::testing::ValuesIn(kFailedExports), CaseName{});
+
+// TAVRIN_TEMP_DIR prepared by another user to have the images written over a file of the user's:
+// the import fails saying why, and the file stays as it was.
+struct PreparedFolderCase {
+  const char* name;
+  enum { kLinkedFolder, kLinkedImage } kind;
+  const char* log;  // what error_log.txt holds, with %1 for the sandbox's root
+};
+
+const PreparedFolderCase kPreparedFolders[] = {
+    // A link in a sticky folder such as /tmp, named as the folder itself.
+    {"FolderThatIsAnotherUsersLinkInASharedFolder", PreparedFolderCase::kLinkedFolder,
+     "The folder for texture images %1/shared/tex cannot be made: Permission denied\n"},
+    // A folder every user may write (not sticky), where the image's name is a link to the user's file.
+    {"ImageNameThatIsALinkInAnotherUsersOpenFolder", PreparedFolderCase::kLinkedImage,
+     "SketchUpTextureWriter::WriteAllTextures"},
+};
+
+class ConverterWithPreparedFolder : public ::testing::TestWithParam<PreparedFolderCase> {};
+
+TEST_P(ConverterWithPreparedFolder, RefusesItAndLeavesTheUsersFile) {
+  const PreparedFolderCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+  ProgramSandbox sandbox;
+  const std::string root = Native(sandbox.Root());
+  const std::string victim = root + "/victim";
+  ASSERT_EQ(::mkdir(victim.c_str(), 0700), 0);
+  const std::string secret = victim + "/secret.txt";
+  {
+    QFile file(QString::fromStdString(secret));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's own secret") == 21);
+  }
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  std::string folder;
+  if (c.kind == PreparedFolderCase::kLinkedFolder) {
+    ASSERT_EQ(::mkdir((root + "/shared").c_str(), 0755), 0);
+    folder = root + "/shared/tex";
+    ASSERT_EQ(::symlink(victim.c_str(), folder.c_str()), 0);
+    ASSERT_EQ(::lchown(folder.c_str(), kSecondUser, kSecondGroup), 0);
+    ASSERT_EQ(::chmod((root + "/shared").c_str(), 01777), 0);
+  } else {
+    folder = root + "/open";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(folder.c_str(), kSecondUser, kSecondGroup), 0);
+    ASSERT_EQ(::symlink(secret.c_str(), (folder + "/brick.png").c_str()), 0);
+    ASSERT_EQ(::lchown((folder + "/brick.png").c_str(), kSecondUser, kSecondGroup), 0);
+  }
+  sandbox.SetVariable(QStringLiteral("TAVRIN_TEMP_DIR"), QString::fromStdString(folder));
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + Sample("house.skp"), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kImportWarning}));
+  const QString log = QString::fromUtf8(Contents(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))));
+  if (c.kind == PreparedFolderCase::kLinkedFolder) {
+    EXPECT_EQ(log, QString::fromLatin1(c.log).arg(sandbox.Root()));
+  } else {
+    EXPECT_THAT(log.toStdString(), HasSubstr("cannot write " + folder +
+                                             "/brick.png: it is a symbolic link, which an image is never written through"));
+  }
+  EXPECT_EQ(Contents(QString::fromStdString(secret)), QByteArray("the user's own secret"));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, ConverterWithPreparedFolder, ::testing::ValuesIn(kPreparedFolders), CaseName{});
+
+// A second user converts into a folder they may not write, over outputs of their own, so that each is
+// written in place; the temporary folder, where the earlier content of a file written in place is set
+// aside, has no room for it. The conversion fails with the reason before a byte of any output is
+// written: every output keeps its earlier content. The temporary folder is a small file system of the
+// run's own.
+TEST(ConverterFailures, AnInPlaceSaveWithoutRoomForTheEarlierContentLeavesTheOutputs) {
+  ProgramSandbox sandbox;
+  const QString small = sandbox.Root() + QStringLiteral("/small");
+  ASSERT_TRUE(QDir().mkdir(small));
+  sandbox.SetVariable(QStringLiteral("TMPDIR"), small);
+  const QByteArray earlier(200 << 10, 'e');
+  for (const char* name : {"out.fbx", "out.obj", "out.mtl"}) {
+    QFile file(sandbox.InWorkFolder(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+  }
+  ASSERT_TRUE(sandbox.RunAs(kSecondUser));
+  ASSERT_EQ(::chmod(Native(sandbox.WorkFolder()).c_str(), 0555), 0);
+  const ProgramResult reach =
+      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
+                                              ScriptedSkpconvertPath(), Sample("house.skp")});
+  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+
+  const std::string mountPoint = Native(small);
+  const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_SCRIPT"),
+                      QStringLiteral("file ") + Sample("house.skp") + QStringLiteral("\nclick OK"));
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), reportPath);
+  const ProgramResult result =
+      sandbox.Run(ScriptedSkpconvertPath(), {QStringLiteral("0"), QStringLiteral("out.fbx")}, [mountPoint] {
+        // A mount namespace of the child's own: the small file system goes with it.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k,mode=1777") != 0) {
+          ::_exit(125);
+        }
+      });
+  ASSERT_TRUE(result.finished);
+  if (result.exitCode == 125) GTEST_SKIP() << "this machine lets the tests mount nothing";
+  EXPECT_EQ(result.exitCode, 255) << result.Diagnostics();
+  EXPECT_EQ(QString::fromUtf8(Contents(reportPath)).split(u'\n', Qt::SkipEmptyParts),
+            (QStringList{kOpenFileDialog,
+                         UnwrittenFileWarning(QStringLiteral("out.mtl"), QStringLiteral("No space left on device"))}));
+  for (const char* name : {"out.fbx", "out.obj", "out.mtl"}) {
+    EXPECT_EQ(Contents(sandbox.InWorkFolder(QString::fromLatin1(name))), earlier) << name;
+  }
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("out.fbx", "out.mtl", "out.obj"));
+  ::chmod(Native(sandbox.WorkFolder()).c_str(), 0755);
+}
+
+// An output named ".Obj" as typed: one OBJ file under that name and the one library it names.
+TEST(ConverterFailures, AMixedCaseObjOutputGivesOneObjAndItsLibrary) {
+  ProgramSandbox sandbox;
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("J.Obj")},
+                                               {QStringLiteral("file ") + Sample("house.skp"), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("J.Obj", "J.mtl"));
+  EXPECT_TRUE(Contents(sandbox.InWorkFolder(QStringLiteral("J.Obj"))).contains("mtllib J.mtl\n"));
+}
+
+}  // namespace
+}  // namespace Tavrin::Testing
