@@ -61,7 +61,7 @@ TEST_F(Plugprefs, MissingArgumentFailsWithoutTouchingAnyFile) {
 struct UnwritableCase {
   const char* name;
   const char* path;  // in the working folder (the empty path stands as it is), made as `kind` says
-  enum { kNothing, kFolder, kBelowRegularFile, kFullDevice, kFifo } kind;
+  enum { kNothing, kFolder, kBelowRegularFile, kFullDevice, kFifo, kLinkLoop, kLinkToAFileWithAFinalSlash } kind;
   const char* error;  // the line on stderr after "plugprefs: ", with the path for %
 };
 
@@ -73,6 +73,15 @@ const UnwritableCase kUnwritable[] = {
     {"FolderAsPathWithASlash", "prefs/", UnwritableCase::kFolder, "cannot append to %: not a regular file"},
     {"PathBelowARegularFile", "notes.txt/userPrefs.mel", UnwritableCase::kBelowRegularFile,
      "cannot open % for appending: Not a directory"},
+    {"FinalSlashAfterAFile", "notes.txt/", UnwritableCase::kBelowRegularFile,
+     "cannot open % for appending: Not a directory"},
+    {"FinalSlashAfterANewName", "userPrefs.mel/", UnwritableCase::kNothing,
+     "cannot open % for appending: Is a directory"},
+    // The link's final '/' asks for a folder, as the kernel reads it.
+    {"LinkWithAFinalSlashToAFile", "userPrefs.mel", UnwritableCase::kLinkToAFileWithAFinalSlash,
+     "cannot open % for appending: Not a directory"},
+    {"LinkLoop", "userPrefs.mel", UnwritableCase::kLinkLoop,
+     "cannot open % for appending: Too many levels of symbolic links"},
     {"Device", "full.mel", UnwritableCase::kFullDevice, "cannot append to %: not a regular file"},
     // Opening it for writing would wait for a reader for ever.
     {"FifoWithNoReader", "userPrefs.mel", UnwritableCase::kFifo, "cannot append to %: not a regular file"},
@@ -91,11 +100,18 @@ TEST_P(UnwritableMelFile, FailsWithOneLineOnStandardErrorThatSaysWhy) {
     case UnwritableCase::kFolder:
       ASSERT_TRUE(work.mkdir(path));
       break;
-    case UnwritableCase::kBelowRegularFile: {
+    case UnwritableCase::kBelowRegularFile:
+    case UnwritableCase::kLinkToAFileWithAFinalSlash: {
       QFile notes(sandbox_.InWorkFolder(QStringLiteral("notes.txt")));
       ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+      if (c.kind == UnwritableCase::kLinkToAFileWithAFinalSlash) {
+        ASSERT_EQ(::symlink("notes.txt/", QFile::encodeName(path).constData()), 0);
+      }
       break;
     }
+    case UnwritableCase::kLinkLoop:
+      ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0);
+      break;
     case UnwritableCase::kFullDevice:
       ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
       break;
@@ -229,6 +245,27 @@ TEST_P(LinkInASharedFolder, IsFollowedOnlyAsTheKernelsProtectedSymlinksRuleAllow
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugprefs, LinkInASharedFolder, ::testing::ValuesIn(kLinks), Testing::CaseName{});
+
+// The refused link is named where it stands, as reached through the user's own link "mine/shared",
+// not by the path as given.
+TEST_F(PlugprefsAsAnotherUser, ARefusedLinkReachedThroughAnotherLinkIsNamedWhereItStands) {
+  const QString ownLink = InWork("mine/shared");
+  const QString strangersLink = InWork("shared/userPrefs.mel");
+  ASSERT_EQ(::symlink(Native(InWork("shared")).constData(), Native(ownLink).constData()), 0);
+  ASSERT_EQ(::lchown(Native(ownLink).constData(), kUser, kUser), 0);
+  ASSERT_EQ(::symlink(Native(InWork("mine/userPrefs.mel")).constData(), Native(strangersLink).constData()), 0);
+  ASSERT_EQ(::lchown(Native(strangersLink).constData(), kStranger, kStranger), 0);
+  ASSERT_EQ(::chmod(Native(InWork("shared")).constData(), 01777), 0);
+
+  const QString path = InWork("mine/shared/userPrefs.mel");
+  const ProgramResult run = RunAsUser(path);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1) << run.Diagnostics();
+  EXPECT_EQ(QString::fromUtf8(run.standardError),
+            QStringLiteral("plugprefs: cannot open ") + path + QStringLiteral(" for appending: the link ") +
+                strangersLink + QStringLiteral(" belongs to another user in a shared sticky folder and is not followed\n"));
+  EXPECT_EQ(ReadFile(InWork("mine/userPrefs.mel")), kBefore);
+}
 
 TEST_F(PlugprefsAsAnotherUser, AFileTheUserMayNotWriteSaysPermissionDenied) {
   const QString rootsFile = InWork("mine/root.mel");
