@@ -40,6 +40,8 @@ int PrivateFolder::Make(const std::string& parent, const char* prefix) {
   if (const int error = where.ResolveFolder(parent.c_str(), false)) return error;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = prefix + RandomSuffix();
+    // Made and listed for the ending signals in one step: a signal in between would leave it.
+    Detail::SignalHold hold;
     if (::mkdirat(where.Folder(), name.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
       return errno;

@@ -24,8 +24,8 @@
 namespace Tavrin::Testing {
 namespace {
 
-using Plugprefs::AppendTarget;
-using Plugprefs::OpenForAppending;
+using Tavrin::Plugprefs::AppendTarget;
+using Tavrin::Plugprefs::OpenForAppending;
 
 constexpr uid_t kStranger = 65533;
 constexpr char kSecret[] = "the user's secret\n";

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::cerr << "plugprefs: cannot open the MEL file for appending: its path is empty\n";
     return 1;
   }
-  const Plugprefs::AppendTarget target = Plugprefs::OpenForAppending(melPath);
+  const Tavrin::Plugprefs::AppendTarget target = Tavrin::Plugprefs::OpenForAppending(melPath);
   if (!target.refusedLink.empty()) {
     return CannotOpen(melPath, "the link " + target.refusedLink +
                                    " belongs to another user in a shared sticky folder and is not followed");

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace Plugprefs {
+namespace Tavrin::Plugprefs {
 namespace {
 
 // Links followed before a path counts as a loop, as the kernel's own limit.
@@ -241,4 +241,4 @@ AppendTarget OpenForAppending(const std::string& path, const BeforeEachName& bef
   return target;
 }
 
-}  // namespace Plugprefs
+}  // namespace Tavrin::Plugprefs

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace Plugprefs {
+namespace Tavrin::Plugprefs {
 
 // What the open came to: a descriptor, or one of the three reasons why there is none.
 struct AppendTarget {
@@ -44,4 +44,4 @@ using BeforeEachName = std::function<void(std::string_view name)>;
 //   by the rule in a new walk.
 AppendTarget OpenForAppending(const std::string& path, const BeforeEachName& beforeEachName = {});
 
-}  // namespace Plugprefs
+}  // namespace Tavrin::Plugprefs
