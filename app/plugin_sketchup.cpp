@@ -93,8 +93,8 @@ CTavrin3DVertex ExportCentre(const CTavrinDocument& document) {
 CTavrinDocument* CTavrinPluginSketchup::ImportFile(CTavrinString path) {
   // The import and the export after it make many small allocations: they fill huge pages rather than
   // fault in fresh small pages one at a time. Only from here on, so that the dialogs keep the small
-  // footprint they have.
-  Platform::PutHeapOnHugePages();
+  // footprint they have. The heap's steps are sized from the model file's size.
+  Platform::PutHeapOnHugePages(CTavrinSketchUpReader::ExpectedHeapBytes(path));
   CTavrinSketchUpReader reader;
   reader.SetTemporaryFolderFromEnvironment();
   CTavrinDocument* document = reader.Read(path);

@@ -111,10 +111,11 @@ int RunRoad(const std::string& folder) {
   // import is done.
   CTavrinDocument* document = nullptr;
   {
-    Platform::PutHeapOnHugePages();  // as the converter's import does
+    const CTavrinString model((folder + "/model.skp").c_str());
+    Platform::PutHeapOnHugePages(CTavrinSketchUpReader::ExpectedHeapBytes(model));  // as the converter's import does
     CTavrinSketchUpReader reader;
     reader.SetTemporaryFolder(CTavrinString((folder + "/tmp").c_str()));
-    document = reader.Read(CTavrinString((folder + "/model.skp").c_str()));
+    document = reader.Read(model);
   }
   if (document == nullptr) return 2;
   endStage();

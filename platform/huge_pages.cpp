@@ -16,12 +16,13 @@ namespace Tavrin::Platform {
 
 namespace {
 
-// Every step the heap grows by adds this much beyond what the allocation asks: address space only
-// until it is used, advised as a whole. The first step is the largest the system allows of these, so
-// that even a conversion of millions of triangles seldom meets a step that is not advised yet; free
-// memory at the heap's top goes back to the system only beyond two steps, down to one.
-constexpr std::size_t kLargeHeapStepBytes = std::size_t{1} << 30;
-constexpr std::size_t kHeapStepBytes = std::size_t{64} << 20;
+// Each time the heap grows, it grows by a step beyond what the allocation asks: address space (and
+// commit charge) only until it is used, advised as a whole. The step is what the work expects to take of the
+// heap, between these bounds: a small conversion holds little, and one of millions of triangles seldom
+// meets a step that is not advised yet. Free memory at the heap's top goes back to the system only
+// beyond two steps, down to one.
+constexpr std::size_t kSmallestHeapStepBytes = std::size_t{64} << 20;
+constexpr std::size_t kLargestHeapStepBytes = std::size_t{1} << 30;
 // Blocks from this size on are mapped on their own and unmapped when freed, as malloc does for
 // large blocks; smaller ones, including the medium blocks malloc would first map, lie in the heap.
 constexpr std::size_t kOwnMappingBytes = std::size_t{1} << 20;
@@ -51,6 +52,13 @@ bool GrowHeap(std::size_t step, std::size_t probe, const char* before) {
   return HeapEnd() > before;
 }
 
+// The step for a work that expects to take `expectedBytes` of the heap: that much, between the
+// smallest and the largest step, in whole huge pages.
+std::size_t HeapStepFor(std::size_t expectedBytes) {
+  const std::size_t step = std::clamp(expectedBytes, kSmallestHeapStepBytes, kLargestHeapStepBytes);
+  return (step + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
 }  // namespace
 
 bool HugePagesOnRequest() {
@@ -60,7 +68,7 @@ bool HugePagesOnRequest() {
   return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
 }
 
-bool PutHeapOnHugePages() {
+bool PutHeapOnHugePages(std::size_t expectedBytes) {
 #if defined(__GLIBC__)
   if (kAddressSanitizer || g_advisedEnd.load() != nullptr || !HugePagesOnRequest()) return false;
   char* const before = HeapEnd();
@@ -69,16 +77,20 @@ bool PutHeapOnHugePages() {
   // The heap grows by its first step now, so that the step is advised before anything lands in it.
   // With more free memory than a block malloc can be told to take from the heap, those free blocks
   // are used first, and the growth after them is advised by AdviseHeapGrowth.
+  const std::size_t step = HeapStepFor(expectedBytes);
   const std::size_t free = ::mallinfo2().fordblks;
   if (free < kLargestHeapProbeBytes - kOwnMappingBytes) {
     const std::size_t probe = free + kOwnMappingBytes;
-    if (!GrowHeap(kLargeHeapStepBytes, probe, before) && !GrowHeap(kHeapStepBytes, probe, before)) {
+    // Where the system refuses the step (no room for it, or a limit on the data segment), the smallest.
+    const bool grown = GrowHeap(step, probe, before) ||
+                       (step > kSmallestHeapStepBytes && GrowHeap(kSmallestHeapStepBytes, probe, before));
+    if (!grown) {
       // The heap could not grow (no brk heap here, or no room for it): small steps again.
       SetHeapStep(128 << 10);
       return false;
     }
   } else {
-    SetHeapStep(kHeapStepBytes);
+    SetHeapStep(step);
   }
   // The free room at the heap's top, which new blocks are cut from once the free blocks are used.
   const std::size_t top = ::mallinfo2().keepcost;

@@ -56,14 +56,18 @@ bool HugePagesOnRequest();
 
 // Puts the heap that malloc grows (the brk heap) on huge pages where the kernel gives them on request
 // (transparent huge pages in "madvise" or "always" mode), for the rest of the process: the heap then
-// grows in large steps, each advised for huge pages as it is added, and blocks below 1 MiB stay in it
-// rather than being mapped and unmapped on their own. A conversion's many small allocations (entities,
-// names, the component's description) otherwise touch fresh 4 KiB pages one fault at a time, which
-// on a virtual machine costs more than the work done on them. Call it before the work whose memory
-// it is for (the converter: before the import); a later call does nothing. Free memory up to a step
-// stays with the process. Answers whether it did; it does nothing under AddressSanitizer (whose
-// allocator is not malloc's heap), without huge pages on request, or where the heap cannot grow.
-bool PutHeapOnHugePages();
+// grows in steps sized to the work, each advised for huge pages as it is added, and blocks below 1 MiB
+// stay in it rather than being mapped and unmapped on their own. A conversion's many small
+// allocations (entities, names, the component's description) otherwise touch fresh 4 KiB pages one
+// fault at a time, which on a virtual machine costs more than the work done on them. `expectedBytes`
+// is what the work is expected to take of the heap at its peak: each step is that much address space
+// (commit charge, not memory, until it is touched), at least 64 MiB and at most 1 GiB (64 MiB where
+// the system refuses more), so that a small work holds little and a large one seldom meets a step
+// that is not advised yet. Call it before the work whose memory it is for (the converter: before the
+// import); a later call does nothing. Free memory up to a step stays with the process. Answers whether
+// it did; it does nothing under AddressSanitizer (whose allocator is not malloc's heap), without huge
+// pages on request, or where the heap cannot grow.
+bool PutHeapOnHugePages(std::size_t expectedBytes);
 
 // Advises the part the heap has grown by since PutHeapOnHugePages or the last call. The heap grows
 // inside malloc, where nothing of ours runs: the allocators that take the heap's memory a chunk at a

@@ -1,6 +1,7 @@
 #include "exchange/sketchup/sketchup_reader.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,10 @@ using namespace Platform::Com;
 constexpr const char* kInputNotFound = "input File (.skp) couldn't be found";
 constexpr const char* kComponentNotFound = "Could not load SketchUp Reader, can't find dll";
 constexpr const char* kEntryNotFound = "Could not find the SKP Application!";
+// The heap a conversion takes at its peak, per byte of the model description it starts from, with
+// room to spare: about 5 on one large textured face, 23 to 28 on a scene of terrain, instanced trees
+// and buildings, 47 to 49 on many small objects (one group or instance per 20 triangles).
+constexpr std::size_t kHeapBytesPerDescriptionByte = 64;
 constexpr const char* kOutOfMemory = "Not enough memory to import the model\n";
 
 // The application object, kept from its first successful creation until the process ends.
@@ -298,6 +303,12 @@ CTavrinString CTavrinSketchUpReader::MakeFolderPath(CTavrinString folder) {
   const CTavrinString made = MakeFolder(folder, &problem, &descriptor);
   if (descriptor >= 0) ::close(descriptor);
   return made;
+}
+
+std::size_t CTavrinSketchUpReader::ExpectedHeapBytes(const CTavrinString& path) {
+  struct stat status {};
+  if (::stat(path.ToUtf8().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::size_t>(status.st_size) * kHeapBytesPerDescriptionByte;
 }
 
 }  // namespace Tavrin

@@ -2,6 +2,7 @@
 // CTavrinSketchUpReader: reads a SketchUp model through the SketchUp reader component into a new
 // document.
 
+#include <cstddef>
 #include <memory>
 
 #include "model/core/forward.h"
@@ -65,6 +66,10 @@ class CTavrinSketchUpReader : public CTavrinReader {
   // cleaned path with one trailing '/'; empty when the folder does not exist afterwards or is reached
   // through a link that the rule for shared folders does not follow (Platform::WritePath).
   static CTavrinString MakeFolderPath(CTavrinString folder);
+  // About how much heap the conversion of the model at `path` takes at its peak (the import and the
+  // export of what it imports), from the size of the file: the hint for
+  // Platform::PutHeapOnHugePages. 0 when `path` names no regular file.
+  static std::size_t ExpectedHeapBytes(const CTavrinString& path);
 
  private:
   std::unique_ptr<CTavrinSketchUpReaderData> data_;

@@ -1,6 +1,7 @@
 #include "platform/huge_pages.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/address_sanitizer.h"
+#include "tests/support/case_name.h"
 
 namespace Tavrin::Platform {
 namespace {
@@ -159,8 +161,8 @@ bool AdvisedForHugePages(const void* address) {
 // The checks of a heap put on huge pages, numbered: answers 0 when every one held, else the number
 // of the first that failed. Run in a process of its own, whose heap the call changes for good.
 int HeapChecks() {
-  if (HeapIsOnHugePages() || !PutHeapOnHugePages() || !HeapIsOnHugePages()) return 1;
-  if (PutHeapOnHugePages()) return 2;  // once is enough
+  if (HeapIsOnHugePages() || !PutHeapOnHugePages(0) || !HeapIsOnHugePages()) return 1;
+  if (PutHeapOnHugePages(0)) return 2;  // once is enough
   // Small blocks that malloc takes from the heap's new step lie on advised memory.
   std::vector<char*> blocks;
   for (int i = 0; i < 4096; ++i) blocks.push_back(static_cast<char*>(std::malloc(2000)));
@@ -189,6 +191,53 @@ TEST(PutHeapOnHugePages, AdvisesTheHeapAndItsGrowth) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(::_exit(HeapChecks()), ::testing::ExitedWithCode(0), "");
 }
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A work of `expectedBytes` and the bounds of each step the heap grows by for it.
+struct HeapStepCase {
+  const char* name;
+  std::size_t expectedBytes;
+  std::size_t leastStep;
+  std::size_t mostStep;
+};
+
+const HeapStepCase kHeapStepCases[] = {
+    {"AFewKilobytesTakeTheSmallestStep", 4096, 64 * kMiB, 128 * kMiB},
+    {"ThreeHundredMebibytesTakeThatMuch", 300 * kMiB, 300 * kMiB, 364 * kMiB},
+    {"GigabytesTakeOneGibibyteAtMost", std::size_t{8} << 30, 1024 * kMiB, 1088 * kMiB},
+};
+
+// Numbered like HeapChecks: the heap grows by a step within the case's bounds when it goes on huge
+// pages, and by such a step again once its top is used up.
+int HeapStepChecks(const HeapStepCase& c) {
+  char* const before = static_cast<char*>(::sbrk(0));
+  if (!PutHeapOnHugePages(c.expectedBytes)) return 1;
+  char* const first = static_cast<char*>(::sbrk(0));
+  const auto grown = static_cast<std::size_t>(first - before);
+  if (grown < c.leastStep || grown > c.mostStep) return 2;
+  // A block of nearly all the free room at the top takes it (touching only its first page), and a
+  // medium block after it can only come from a grown heap.
+  void* volatile top = std::malloc(::mallinfo2().keepcost - 64 * 1024);
+  void* volatile medium = std::malloc(512 << 10);
+  if (top == nullptr || medium == nullptr) return 3;
+  const auto grownAgain = static_cast<std::size_t>(static_cast<char*>(::sbrk(0)) - first);
+  if (grownAgain < c.leastStep || grownAgain > c.mostStep) return 4;
+  return 0;
+}
+
+class HeapStep : public ::testing::TestWithParam<HeapStepCase> {};
+
+// Each step is sized to the work: a small conversion holds little address space (and commit charge),
+// a large one gets steps as large as it needs, up to 1 GiB.
+TEST_P(HeapStep, IsSizedToTheWork) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator has no brk heap";
+  if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages on request here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(::_exit(HeapStepChecks(GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PutHeapOnHugePages, HeapStep, ::testing::ValuesIn(kHeapStepCases), Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Platform

@@ -537,6 +537,25 @@ TEST_F(TemporaryFolder, IsMadeWithItsParentsAndNamedAbsoluteWithOneTrailingSlash
   }
 }
 
+using ExpectedHeap = SketchUpImportTest;
+
+// The heap a conversion is expected to take is one multiple of its model file's size, whatever the
+// file's name; a path that names no file expects nothing.
+TEST_F(ExpectedHeap, IsOneMultipleOfTheModelFileSize) {
+  const auto expected = [](const std::string& path) {
+    return CTavrinSketchUpReader::ExpectedHeapBytes(CTavrinString(path.c_str()));
+  };
+  const std::string small = Write("small.skp", kTexturedTriangle);
+  const std::string large = Write("gro\u00dfes Modell.skp", std::string(100000, ' ') + kTexturedTriangle);
+  const std::size_t smallBytes = std::filesystem::file_size(small);
+  const std::size_t perByte = expected(small) / smallBytes;
+  EXPECT_GT(perByte, 1u);
+  EXPECT_EQ(expected(small), perByte * smallBytes);
+  EXPECT_EQ(expected(large), perByte * std::filesystem::file_size(large));
+  EXPECT_EQ(expected(Folder() + "missing.skp"), 0u);
+  EXPECT_EQ(expected(Folder()), 0u);
+}
+
 // Sets or removes an environment variable for the length of a scope.
 class ScopedVariable {
  public:
