@@ -21,6 +21,7 @@ constexpr int kRunTimeoutMs = 120'000;
 QString SkpconvertPath() { return QStringLiteral(TAVRIN_SKPCONVERT_PATH); }
 QString ScriptedSkpconvertPath() { return QStringLiteral(TAVRIN_SCRIPTED_SKPCONVERT_PATH); }
 QString PlugprefsPath() { return QStringLiteral(TAVRIN_PLUGPREFS_PATH); }
+QString EventLoopLeakPath() { return QStringLiteral(TAVRIN_EVENT_LOOP_LEAK_PATH); }
 
 std::string ProgramResult::Diagnostics() const {
   return "finished: " + std::string(finished ? "yes" : "no") + ", exit code " + std::to_string(exitCode) +
@@ -39,12 +40,15 @@ ProgramSandbox::ProgramSandbox() {
     const QString key = QString::fromLatin1(name);
     if (inherited.contains(key)) environment_.insert(key, inherited.value(key));
   }
-  // The programs get their own suppressions (lsan-programs.supp), after any inherited options: the
-  // last "suppressions=" is the one that counts.
+  // The programs get their own suppressions (lsan-programs.supp) and full unwinding, after any
+  // inherited options: an option's last value is the one that counts (LSAN_OPTIONS is read after
+  // ASAN_OPTIONS). Full unwinding follows an allocation's stack on through Qt's libraries, which keep
+  // no frame pointers, so that the suppressions can name Qt's own functions instead of a whole
+  // library that our code reached from Qt's event loop also passes.
   const QString leakOptions = environment_.value(QStringLiteral("LSAN_OPTIONS"));
   environment_.insert(QStringLiteral("LSAN_OPTIONS"),
                       (leakOptions.isEmpty() ? QString() : leakOptions + u':') +
-                          QStringLiteral("suppressions=" TAVRIN_PROGRAM_LSAN_SUPPRESSIONS));
+                          QStringLiteral("fast_unwind_on_malloc=0:suppressions=" TAVRIN_PROGRAM_LSAN_SUPPRESSIONS));
   environment_.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
   environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment_.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));

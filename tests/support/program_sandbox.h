@@ -19,6 +19,9 @@ namespace Tavrin::Testing {
 QString SkpconvertPath();
 QString ScriptedSkpconvertPath();  // the converter's test build with the scripted dialog driver
 QString PlugprefsPath();
+// A test-only Qt program whose timer slot loses a 4 KiB block when its argument is "leak" (and
+// loses nothing without it): what the started programs' leak check must still report.
+QString EventLoopLeakPath();
 
 struct ProgramResult {
   bool finished = false;  // false when it crashed or did not end in time (the test has failed then)
