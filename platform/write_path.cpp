@@ -12,6 +12,8 @@ namespace {
 
 // Links followed before the path counts as a loop, as the kernel's own limit.
 constexpr int kMaxLinks = 40;
+// Folders made at one name that another program removed again before they could be entered.
+constexpr int kMaxMakeRetries = 8;
 // Room for the rest of the walk: the path and the link texts spliced in front of its rest.
 constexpr std::size_t kWorkSize = 8192;
 
@@ -63,7 +65,7 @@ int WritePath::Walk(const char* path, Goal goal) {
   int folder = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno;
   int links = 0;
-  int made = 0;
+  int retries = 0;  // makes of the current name that found nothing there afterwards
   int error = 0;
   for (;;) {
     while (start < kWorkSize && work[start] == '/') ++start;
@@ -119,8 +121,8 @@ int WritePath::Walk(const char* path, Goal goal) {
       }
       // A missing folder is made and then looked at as any other entry: what stands there once it
       // is made (another run's folder, a link put there meanwhile) is what the walk goes on with.
-      if (errno == ENOENT && goal == Goal::kMadeFolder && made < kMaxLinks) {
-        ++made;
+      if (errno == ENOENT && goal == Goal::kMadeFolder && retries < kMaxMakeRetries) {
+        ++retries;
         if (::mkdirat(folder, name, 0777) == 0 || errno == EEXIST) {
           start = nameStart;
           continue;
@@ -129,6 +131,7 @@ int WritePath::Walk(const char* path, Goal goal) {
       error = errno;
       break;
     }
+    retries = 0;
     struct stat info;
     if (::fstat(entry, &info) != 0) {
       error = errno;

@@ -22,11 +22,9 @@ struct TargetFolder {
   bool shared = false;  // others may write it, as /tmp: its entries may have been planted
 };
 
-// Opens the folder that `to`'s image names start with: `folder` up to its last '/' ("." without
-// one). The images are then written through that descriptor alone. Answers the errno value, or 0.
-int OpenFolder(const std::string& folder, TargetFolder* target) {
-  const std::size_t slash = folder.rfind('/');
-  const std::string path = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+// Opens the folder `path`; the images are then written through that descriptor alone. Answers the
+// errno value, or 0.
+int OpenFolder(const std::string& path, TargetFolder* target) {
   target->descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (target->descriptor < 0) return errno;
   struct stat status {};
@@ -166,10 +164,13 @@ class TextureWriterObject final : public ComObject<SketchUpTextureWriterEx, Sket
     std::string problem;
     bool outOfMemory = false;
     try {
-      // Every image goes into the folder opened once here, whatever its path names meanwhile. Each
-      // name is the prefix's text after its last '/' followed by the image's file name.
-      const std::string leading = prefix.substr(prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
-      if (const int error = OpenFolder(prefix, &target)) {
+      // Every image goes into the folder opened once here, whatever its path names meanwhile: the
+      // prefix up to its last '/' ("." without one). Each name is the prefix's text after that '/'
+      // followed by the image's file name.
+      const std::size_t slash = prefix.rfind('/');
+      const std::size_t split = slash == std::string::npos ? 0 : slash + 1;
+      const std::string leading = prefix.substr(split);
+      if (const int error = OpenFolder(split == 0 ? std::string(".") : prefix.substr(0, split), &target)) {
         std::string first;
         Utf16ToUtf8(Texture(1).writtenName, &first);
         problem = "cannot write " + prefix + first + ": " + std::strerror(error);

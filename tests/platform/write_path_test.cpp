@@ -38,6 +38,11 @@ const FolderCase kFolderCases[] = {
     {"ExistingFolder", "folder", false, "", "folder"},
     {"FinalSlashAndDots", "./folder/../folder/", false, "", "folder"},
     {"MissingFoldersAreMade", "folder/new/deeper", true, "", "folder/new/deeper"},
+    {"MoreMissingFoldersThanLinksMayBeFollowedAreMade",
+     "folder/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17/18/19/20/21/22/23/24/25/26/27/28/29/30/31/32/33/34/35/36/37/"
+     "38/39/40/41/42/43/44/45",
+     true, "", "folder/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17/18/19/20/21/22/23/24/25/26/27/28/29/30/31/32/33/34/"
+     "35/36/37/38/39/40/41/42/43/44/45"},
     {"MissingFolderWithoutMaking", "folder/new", false, "No such file or directory", nullptr},
     {"OwnLinkIsFollowed", "own-link", false, "", "folder"},
     {"FolderMadeBehindAnOwnLink", "own-link/made", true, "", "folder/made"},
