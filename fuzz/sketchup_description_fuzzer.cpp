@@ -92,7 +92,9 @@ bool IsSyntaxErrorText(std::string_view error) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Tavrin::SketchUpReader;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Description description = ReadDescription(text, "/nonexistent-skp-fuzz/");
+  // A fixed room keeps every input's answer the same, whatever the machine has.
+  constexpr std::uint64_t kMemoryRoom = std::uint64_t{1} << 30;
+  const Description description = ReadDescription(text, "/nonexistent-skp-fuzz/", kMemoryRoom);
   if ((description.model != nullptr) == !description.error.empty()) __builtin_trap();
 
   const JsonParseResult parsed = ParseJson(text);

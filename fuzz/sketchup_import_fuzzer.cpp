@@ -61,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  SketchUpReader::Description description = SketchUpReader::ReadDescription(text, "/nonexistent-skp-fuzz/");
+  // The import of what the component accepts is walked here: a small fixed room keeps each input's
+  // walk within the fuzzer's time and memory, whatever the machine has.
+  constexpr std::uint64_t kMemoryRoom = std::uint64_t{256} << 20;
+  SketchUpReader::Description description =
+      SketchUpReader::ReadDescription(text, "/nonexistent-skp-fuzz/", kMemoryRoom);
   if (!description.model) return 0;
   SketchUpReader::InstallHooks(std::move(description.hooks));
 

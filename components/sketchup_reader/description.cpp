@@ -11,9 +11,11 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "components/sketchup_reader/json_tree.h"
+#include "components/sketchup_reader/memory_room.h"
 #include "components/sketchup_reader/text.h"
 
 namespace Tavrin::SketchUpReader {
@@ -115,7 +117,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 
 class Builder final : public FaceSink {
  public:
-  explicit Builder(std::string folder) : folder_(std::move(folder)), model_(std::make_unique<Model>()) {
+  Builder(std::string folder, std::optional<std::uint64_t> memoryRoom)
+      : folder_(std::move(folder)), memoryRoom_(memoryRoom), model_(std::make_unique<Model>()) {
     model_->polygonStarts.push_back(0);
   }
 
@@ -771,15 +774,16 @@ class Builder final : public FaceSink {
 
   // --- expansion ----------------------------------------------------------------------------
 
-  // Refuses definitions that contain themselves, and a top level whose walk through every group
-  // and instance would nest or grow beyond the limits. Iterative, so no description can exhaust
-  // the stack here.
+  // Refuses definitions that contain themselves, a top level whose walk through every group and
+  // instance would nest too deep, and one whose conversion would need more memory than the process
+  // may take, or more points and corners than 32-bit indices number. Iterative, so no description
+  // can exhaust the stack here.
   void CheckExpansion() {
     const Model& model = *model_;
     const std::size_t count = model.containers.size();
     enum class Mark : std::uint8_t { kNew, kOpen, kDone };
     std::vector<Mark> marks(count, Mark::kNew);
-    std::vector<std::int64_t> size(count, 0);
+    std::vector<ExpandedCounts> size(count);
     std::vector<int> depth(count, 0);
 
     // The containers a container holds: its groups' contents, then its instances' definitions.
@@ -789,15 +793,37 @@ class Builder final : public FaceSink {
       return k < container.groupCount ? model.groups[container.firstGroup + k].container
                                       : model.instances[container.firstInstance + k - container.groupCount].definition;
     };
+    // A container's faces make one 3D object per material they show: at most one per material named
+    // on either side, and one for those that take the material of their group or instance.
+    std::vector<std::size_t> seenIn(model.materials.size(), 0);
     const auto ownSize = [&](std::size_t c) {
       const Container& container = model.containers[c];
-      std::int64_t total = static_cast<std::int64_t>(container.faceCount + container.groupCount + container.instanceCount);
+      ExpandedCounts own;
+      own.faces = container.faceCount;
+      own.nodes = container.groupCount + container.instanceCount;
+      std::uint64_t materials = 0;
+      bool unpainted = false;
       for (std::size_t f = 0; f < container.faceCount; ++f) {
         const Face& face = model.faces[container.firstFace + f];
-        total += static_cast<std::int64_t>(face.pointCount + model.polygonStarts[face.firstPolygon + face.polygonCount] -
-                                           model.polygonStarts[face.firstPolygon]);
+        const std::size_t corners =
+            model.polygonStarts[face.firstPolygon + face.polygonCount] - model.polygonStarts[face.firstPolygon];
+        own.points += face.pointCount;
+        own.triangles += corners - 2 * face.polygonCount;  // every polygon has three corners or more
+        for (const std::int32_t material : {face.front, face.back}) {
+          if (material == kNoMaterial) {
+            unpainted = true;
+          } else if (seenIn[static_cast<std::size_t>(material)] != c + 1) {
+            seenIn[static_cast<std::size_t>(material)] = c + 1;
+            ++materials;
+          }
+        }
       }
-      return total;
+      own.objects = std::min<std::uint64_t>(own.faces, materials + (unpainted ? 1 : 0));
+      for (std::size_t g = 0; g < container.groupCount; ++g) own.nameUnits += model.groups[container.firstGroup + g].name.size();
+      for (std::size_t i = 0; i < container.instanceCount; ++i) {
+        own.nameUnits += model.instances[container.firstInstance + i].name.size();
+      }
+      return own;
     };
 
     struct Frame {
@@ -820,14 +846,14 @@ class Builder final : public FaceSink {
           }
           continue;
         }
-        std::int64_t total = ownSize(frame.container);
+        ExpandedCounts total = ownSize(frame.container);
         int deepest = 0;
         for (std::size_t k = 0; k < childCount(frame.container); ++k) {
           const std::size_t contents = child(frame.container, k);
-          total = std::min(total + size[contents], kMaxExpandedSize + 1);
+          total.Add(size[contents]);
           deepest = std::max(deepest, depth[contents] + 1);
         }
-        size[frame.container] = std::min(total, kMaxExpandedSize + 1);
+        size[frame.container] = total;
         depth[frame.container] = std::min(deepest, kMaxNestingDepth + 1);
         marks[frame.container] = Mark::kDone;
         stack.pop_back();
@@ -836,10 +862,9 @@ class Builder final : public FaceSink {
     if (depth[0] > kMaxNestingDepth) {
       Refuse(Path{}, "groups and instances nest more than " + std::to_string(kMaxNestingDepth) + " levels deep");
     }
-    if (size[0] > kMaxExpandedSize) {
-      Refuse(Path{}, "with every instance expanded the model holds more than " + std::to_string(kMaxExpandedSize) +
-                         " faces, groups, instances, points and polygon corners");
-    }
+    // The room is measured now, with the description's own model in memory.
+    const std::string problem = ExpansionProblem(size[0], memoryRoom_ ? *memoryRoom_ : MemoryRoom());
+    if (!problem.empty()) Refuse(Path{}, problem);
   }
 
   template <class Frames>
@@ -857,6 +882,7 @@ class Builder final : public FaceSink {
   bool IsDefinition(std::size_t container) const { return container >= 1 && container <= definitionNames_.size(); }
 
   std::string folder_;
+  std::optional<std::uint64_t> memoryRoom_;  // none: what the process may take when the model is checked
   std::unique_ptr<Model> model_;
   TestHooks hooks_;
   TextMap<std::int32_t> materialsByName_;
@@ -872,10 +898,10 @@ namespace {
 
 // Parses with `parse` (given the builder, which takes the faces as they are read) and validates.
 template <class Parse>
-Description ReadParsed(const std::string& folder, const Parse& parse) {
+Description ReadParsed(const std::string& folder, std::optional<std::uint64_t> memoryRoom, const Parse& parse) {
   Description description;
   try {
-    Builder builder(folder);
+    Builder builder(folder, memoryRoom);
     JsonParseResult parsed = parse(builder);
     if (!parsed.ok) {
       description.error = parsed.unreadable ? "cannot be read: " + parsed.error
@@ -894,7 +920,11 @@ Description ReadParsed(const std::string& folder, const Parse& parse) {
 }  // namespace
 
 Description ReadDescription(std::string_view text, const std::string& folder) {
-  return ReadParsed(folder, [text](Builder& builder) { return ParseJson(text, &builder); });
+  return ReadParsed(folder, std::nullopt, [text](Builder& builder) { return ParseJson(text, &builder); });
+}
+
+Description ReadDescription(std::string_view text, const std::string& folder, std::uint64_t memoryRoom) {
+  return ReadParsed(folder, memoryRoom, [text](Builder& builder) { return ParseJson(text, &builder); });
 }
 
 Description ReadDescriptionFile(const std::string& path) {
@@ -908,7 +938,7 @@ Description ReadDescriptionFile(const std::string& path) {
   }
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  description = ReadParsed(folder, [fd](Builder& builder) { return ParseJsonFile(fd, &builder); });
+  description = ReadParsed(folder, std::nullopt, [fd](Builder& builder) { return ParseJsonFile(fd, &builder); });
   ::close(fd);
   if (!description.model) description.error = path + ": " + description.error;
   return description;

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a model description: the JSON text of a .skp file, validated as a whole, into a Model.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,11 +11,9 @@
 
 namespace Tavrin::SketchUpReader {
 
-// Nesting of groups and instances, and the size of the model once every instance is expanded
-// (faces, groups, instances, points and polygon corners), beyond which a description is refused:
-// a walk of it would take unbounded time or stack.
+// Nesting of groups and instances beyond which a description is refused. Its size once every
+// instance is expanded is bounded by the memory its conversion would need (memory_room.h).
 inline constexpr int kMaxNestingDepth = 64;
-inline constexpr std::int64_t kMaxExpandedSize = std::int64_t{1} << 22;
 
 struct Description {
   std::unique_ptr<Model> model;  // null when the description is refused
@@ -23,8 +22,11 @@ struct Description {
 };
 
 // Reads and validates the description in `text`; relative image paths are taken below `folder`
-// (empty: the current folder; otherwise ending in '/').
+// (empty: the current folder; otherwise ending in '/'). A model whose conversion would need more
+// memory than `memoryRoom` bytes, by default what this process may still take (MemoryRoom()), is
+// refused.
 Description ReadDescription(std::string_view text, const std::string& folder);
+Description ReadDescription(std::string_view text, const std::string& folder, std::uint64_t memoryRoom);
 
 // Reads the file at `path` (UTF-8) and then as above; the error starts with the path.
 Description ReadDescriptionFile(const std::string& path);

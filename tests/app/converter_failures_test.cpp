@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +383,112 @@ TEST(ConverterFailures, AMixedCaseObjOutputGivesOneObjAndItsLibrary) {
   EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
   EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("J.Obj", "J.mtl"));
   EXPECT_TRUE(Contents(sandbox.InWorkFolder(QStringLiteral("J.Obj"))).contains("mtllib J.mtl\n"));
+}
+
+// Definitions L0 to L<levels>: L0 a triangle, each other two instances of the one below, side by side,
+// and the top level one instance of the last: 2^levels triangles in a description of a few KB.
+std::string DoublingModel(int levels) {
+  std::string text = R"({"materials": [{"name": "Red", "color": [200, 30, 30]}], "definitions": [)"
+                     R"({"name": "L0", "entities": {"faces": [{"front": "Red", "points": [[0,0,0], [1,0,0], [0,1,0]],)"
+                     R"( "polygons": [[1,2,3]]}]}})";
+  for (int level = 1; level <= levels; ++level) {
+    const std::string below = std::string("L").append(std::to_string(level - 1));
+    text += R"(, {"name": "L)";
+    text += std::to_string(level);
+    text += R"(", "entities": {"instances": [{"definition": ")";
+    text += below;
+    text += R"("}, {"definition": ")";
+    text += below;
+    text += R"(", "transform": {"translation": [)";
+    text += std::to_string(1 << level);
+    text += ", 0, 0]}}]}}";
+  }
+  return text + R"(], "entities": {"instances": [{"definition": "L)" + std::to_string(levels) + R"("}]}})";
+}
+
+QString WriteModel(const ProgramSandbox& sandbox, const std::string& description) {
+  const QString path = sandbox.Root() + QStringLiteral("/model.skp");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) &&
+              file.write(description.data(), static_cast<qint64>(description.size())) ==
+                  static_cast<qint64>(description.size()));
+  return path;
+}
+
+// A model whose conversion would need more memory than an address-space limit leaves the converter
+// is refused as soon as its description is read, with both figures in error_log.txt, instead of being
+// walked until memory runs out. 2^18 triangles, each in an instance of its own, need about 2 GB
+// (far less than the machine has); the limit leaves well under one.
+TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  ProgramSandbox sandbox;
+  const QString model = WriteModel(sandbox, DoublingModel(18));
+  constexpr rlim_t kLimit = rlim_t{1536} << 20;
+  const ScriptedRun run = RunScriptedConverter(
+      sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")}, {QStringLiteral("file ") + model, QStringLiteral("click OK")},
+      [] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = kLimit;
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+      });
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 255) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kImportWarning}));
+  EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt"));
+  const std::string log = Contents(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))).toStdString();
+  const std::string expected = "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: " + Native(model) +
+                               ": with every instance expanded the model needs about ";
+  ASSERT_EQ(log.substr(0, expected.size()), expected) << log;
+  EXPECT_THAT(log.substr(expected.size()), ::testing::MatchesRegex("[0-9]+\\.[0-9] GB; the converter may use [0-9.]+ [GM]B here\n"));
+  // What it may use is what the limit leaves once the converter has started.
+  const std::size_t use = log.find("may use ") + 8;
+  const double room = std::stod(log.substr(use)) * (log.compare(log.find(' ', use) + 1, 2, "GB") == 0 ? 1e9 : 1e6);
+  EXPECT_GT(room, 0.0);
+  EXPECT_LT(room, static_cast<double>(kLimit));
+#endif
+}
+
+// The same model, as large in triangles but with far fewer instances, converts whole: a count of
+// faces, instances, points and corners beyond four million is no reason to refuse. 600 instances of a
+// strip of 2,000 triangles hold 4.8 million of them.
+TEST(ConverterUnderAMemoryLimit, ConvertsALargeModelThatFits) {
+  std::string strip = R"({"materials": [{"name": "Red", "color": [200, 30, 30]}], "definitions": [{"name": "Strip",)"
+                      R"( "entities": {"faces": [{"front": "Red", "points": [)";
+  for (int i = 0; i <= 1000; ++i) {
+    strip += i > 0 ? ",[" : "[";
+    strip += std::to_string(i) + ",0,0],[" + std::to_string(i) + ",1,0]";
+  }
+  strip += R"(], "polygons": [)";
+  for (int i = 0; i < 1000; ++i) {
+    const int a = 2 * i + 1;
+    strip += i > 0 ? ",[" : "[";
+    strip += std::to_string(a) + "," + std::to_string(a + 2) + "," + std::to_string(a + 1) + "],[" +
+             std::to_string(a + 1) + "," + std::to_string(a + 2) + "," + std::to_string(a + 3) + "]";
+  }
+  strip += R"(]}]}}], "entities": {"instances": [)";
+  for (int i = 0; i < 600; ++i) {
+    strip += i > 0 ? "," : "";
+    strip += R"({"definition": "Strip", "transform": {"translation": [0, )";
+    strip += std::to_string(2 * i);
+    strip += R"(, 0]}})";
+  }
+  strip += "]}}";
+  ProgramSandbox sandbox;
+  const QString model = WriteModel(sandbox, strip);
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + model, QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
+  // Every triangle reaches the OBJ file.
+  QFile obj(sandbox.InWorkFolder(QStringLiteral("out.obj")));
+  ASSERT_TRUE(obj.open(QIODevice::ReadOnly));
+  int faces = 0;
+  while (!obj.atEnd()) faces += obj.readLine().startsWith("f ") ? 1 : 0;
+  EXPECT_EQ(faces, 1200000);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening a description validates all of it: every refused description answers a failing HRESULT
 // and says where and why; no prefix of a valid one crashes the component.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -196,9 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"name": "B", "entities": {"instances": [{"definition": "A"}]}}]})",
                     "a definition contains itself: \"A\" -> \"B\" -> \"A\""},
         RefusedCase{"NestingTooDeep", Chain(64, 1), "groups and instances nest more than 64 levels deep"},
-        RefusedCase{"ExpansionTooWide", Chain(8, 10),
-                    "with every instance expanded the model holds more than 4194304 faces, groups, instances, points "
-                    "and polygon corners"},
         RefusedCase{"JsonTooDeep", std::string(300, '['),
                     "not a model description: " + Repeat("[0]", 256) + ": values nest more than 256 levels deep"},
         RefusedCase{"CameraWithoutFieldOfView", R"({"camera": {"fov": 0}})",
@@ -213,6 +211,37 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"test": {"fail": [{"call": "SketchUpMesh::GetPoint", "hresult": "0x00000001"}]}})",
                     "test.fail[0].hresult: expected a failing HRESULT (0x80000000 and above)"}),
     Testing::CaseName{});
+
+// However few its lines, a model that would need more memory to convert than the converter may take
+// here is refused at once with both figures; one that fits opens whatever its count. Forty levels of
+// two instances each hold 2^40 triangles.
+TEST(ExpandedDescription, IsBoundedByTheMemoryItsConversionNeeds) {
+  ScratchFolder folder;
+  const OpenResult huge = OpenDescription(folder, Chain(40, 2));
+  EXPECT_EQ(huge.status, E_FAIL);
+  EXPECT_THAT(huge.error, ::testing::MatchesRegex("with every instance expanded the model needs about [0-9]+\\.[0-9] TB; "
+                                                  "the converter may use [0-9.]+ [MGT]B here"));
+
+  // A strip of 2,000 triangles (2,002 points, 6,000 corners), 600 times: 4.8 million faces, groups,
+  // instances, points and corners, 1.2 million triangles.
+  std::string strip = R"({"definitions": [{"name": "Strip", "entities": {"faces": [{"points": [)";
+  for (int i = 0; i <= 1000; ++i) {
+    strip += i > 0 ? ",[" : "[";
+    strip += std::to_string(i) + ",0,0],[" + std::to_string(i) + ",1,0]";
+  }
+  strip += R"(], "polygons": [)";
+  for (int i = 0; i < 1000; ++i) {
+    const int a = 2 * i + 1;
+    strip += i > 0 ? ",[" : "[";
+    strip += std::to_string(a) + "," + std::to_string(a + 2) + "," + std::to_string(a + 1) + "],[" +
+             std::to_string(a + 1) + "," + std::to_string(a + 2) + "," + std::to_string(a + 3) + "]";
+  }
+  strip += R"(]}]}}], "entities": {"instances": [)";
+  for (int i = 0; i < 600; ++i) strip += i > 0 ? R"(,{"definition": "Strip"})" : R"({"definition": "Strip"})";
+  strip += "]}}";
+  const OpenResult fits = OpenDescription(folder, strip);
+  EXPECT_EQ(fits.status, S_OK) << fits.error;
+}
 
 TEST(RefusedDescriptionFile, AMissingFileOrAFolderCannotBeOpened) {
   ScratchFolder folder;

@@ -128,7 +128,8 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   return result;
 }
 
-ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arguments, const QStringList& steps) {
+ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arguments, const QStringList& steps,
+                                 const std::function<void()>& inChild) {
   // Outside the working folder, which a test may expect to stay empty.
   const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
   QFile::remove(reportPath);
@@ -136,7 +137,7 @@ ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arg
   sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), reportPath);
 
   ScriptedRun run;
-  run.result = sandbox.Run(ScriptedSkpconvertPath(), arguments);
+  run.result = sandbox.Run(ScriptedSkpconvertPath(), arguments, inChild);
   QFile report(reportPath);
   if (report.open(QIODevice::ReadOnly)) {
     run.report = QString::fromUtf8(report.readAll()).split(u'\n', Qt::SkipEmptyParts);

@@ -75,6 +75,8 @@ struct ScriptedRun {
   QStringList report;
 };
 
-ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arguments, const QStringList& steps);
+// `inChild` as for ProgramSandbox::Run.
+ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arguments, const QStringList& steps,
+                                 const std::function<void()>& inChild = {});
 
 }  // namespace Tavrin::Testing

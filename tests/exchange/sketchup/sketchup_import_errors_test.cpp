@@ -228,10 +228,10 @@ TEST_F(SketchUpReaderErrors, TheDocumentedFailureOnDemandFailsTheImportAsDocumen
 
 // The mesh request follows the texture: a failing request of the other kind is never made.
 // A model whose expansion outgrows the memory at hand: the import fails like any other, with a line
-// in error_log.txt, instead of aborting the program. The address space of a child process is held a
-// little above what it uses already; the instances of one small definition make the import allocate
-// far more than the component's description does.
-TEST_F(SketchUpReaderErrors, RunningOutOfMemoryIsLoggedAndAnswersNull) {
+// in error_log.txt, before the walk begins, instead of aborting the program or running out part way.
+// The address space of a child process is held a little above what it uses already; the instances of
+// one small definition would make the import allocate far more than the component's description does.
+TEST_F(SketchUpReaderErrors, AModelThatNeedsMoreMemoryThanIsAtHandIsLoggedAndAnswersNull) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
@@ -261,7 +261,8 @@ TEST_F(SketchUpReaderErrors, RunningOutOfMemoryIsLoggedAndAnswersNull) {
     limit.rlim_cur = before;
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
     EXPECT_EQ(document, nullptr);
-    EXPECT_EQ(ErrorLog(), "Not enough memory to import the model\n");
+    EXPECT_THAT(ErrorLog(), StartsWith("SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: " +
+                                                  model + ": with every instance expanded the model needs about "));
   });
 #endif
 }
