@@ -1,5 +1,6 @@
 #include "components/sketchup_reader/memory_room.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,7 +114,12 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return std::min(
 }  // namespace
 
 std::uint64_t MemoryRoom(const MemorySources& sources) {
-  const ProcessMemory used = ReadProcessMemory(sources.procSelf + "/status");
+  ProcessMemory used = ReadProcessMemory(sources.procSelf + "/status");
+  // Memory that malloc holds free lies in the address space and the data segment already, and is
+  // used again before either grows.
+  const std::uint64_t freeHeap = sources.freeHeapBytes ? *sources.freeHeapBytes : ::mallinfo2().fordblks;
+  used.addressSpace -= std::min(used.addressSpace, freeHeap);
+  used.data -= std::min(used.data, freeHeap);
   std::uint64_t physical = sources.physicalBytes;
   if (physical == 0) {
     const long pages = ::sysconf(_SC_PHYS_PAGES);

@@ -2,6 +2,7 @@
 // How much more memory this process may take, and how much a conversion of an expanded model needs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Tavrin::SketchUpReader {
@@ -11,10 +12,12 @@ struct MemorySources {
   std::string procSelf = "/proc/self";        // "status" (VmSize, VmData, VmRSS) and "cgroup"
   std::string cgroupRoot = "/sys/fs/cgroup";  // cgroup v2 (memory.max); v1 under "memory/" (memory.limit_in_bytes)
   std::uint64_t physicalBytes = 0;            // 0: the machine's own
+  std::optional<std::uint64_t> freeHeapBytes;  // none: what malloc holds free, as it says
 };
 
 // The least room that any limit leaves this process: the machine's physical memory less what the
-// process holds resident; RLIMIT_AS less its address space; RLIMIT_DATA less its data segment; and
+// process holds resident; RLIMIT_AS less its address space and RLIMIT_DATA less its data segment, each
+// but for what malloc holds free there (a heap grown in large steps holds most of a step); and
 // the memory limit of its cgroup and of every cgroup above it (v2 or v1, whichever is mounted) less
 // what it holds resident. A figure that cannot be read limits nothing.
 std::uint64_t MemoryRoom(const MemorySources& sources = {});

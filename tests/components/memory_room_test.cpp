@@ -36,7 +36,7 @@ struct FakeSystem {
                  "VmRSS:\t  102400 kB\nThreads:\t1\n");
     folder.Write("self/cgroup", cgroupLines);
     folder.Write("fs/.keep", "");
-    return MemorySources{folder.Path() + "self", folder.Path() + "fs", 16 * kGiB};
+    return MemorySources{folder.Path() + "self", folder.Path() + "fs", 16 * kGiB, 0};
   }
   void Limit(const std::string& file, const std::string& value) const { folder.Write("fs/" + file, value + "\n"); }
 };
@@ -45,7 +45,7 @@ TEST(MemoryRoom, IsWhatThePhysicalMemoryLeavesWhenNoLimitIsSet) {
   FakeSystem system;
   EXPECT_EQ(MemoryRoom(system.Sources("0::/user.slice/run-7.scope\n")), 16 * kGiB - 100 * kMiB);
   // Nothing to read at all: only the machine's memory counts.
-  EXPECT_EQ(MemoryRoom(MemorySources{"/nonexistent-proc", "/nonexistent-cgroup", 4 * kGiB}), 4 * kGiB);
+  EXPECT_EQ(MemoryRoom(MemorySources{"/nonexistent-proc", "/nonexistent-cgroup", 4 * kGiB, 0}), 4 * kGiB);
 }
 
 struct CgroupCase {
@@ -88,16 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
         CgroupCase{"UnreadableLimitLimitsNothing", "0::/odd\n", {{"odd/memory.max", "lots"}}, 16 * kGiB - 100 * kMiB}),
     Testing::CaseName{});
 
-// RLIMIT_AS counts the address space the process has already, RLIMIT_DATA its data segment. Set in a
-// child, which then reports through its exit status whether the room is what the limit leaves.
+// RLIMIT_AS counts the address space the process has already, RLIMIT_DATA its data segment, but for
+// what malloc holds free in them. Set in a child, which then reports through its exit status whether
+// the room is what the limit leaves.
 TEST(MemoryRoom, ResourceLimitsLeaveTheirRoom) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's shadow memory leaves no room under any such limit";
 #endif
   FakeSystem system;
-  const MemorySources sources = system.Sources("");
+  MemorySources sources = system.Sources("");
+  sources.freeHeapBytes = 50 * kMiB;
   for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    const std::uint64_t used = resource == RLIMIT_AS ? 300 * kMiB : 200 * kMiB;
+    const std::uint64_t used = (resource == RLIMIT_AS ? 300 * kMiB : 200 * kMiB) - 50 * kMiB;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
