@@ -421,8 +421,11 @@ QString WriteModel(const ProgramSandbox& sandbox, const std::string& description
 // (far less than the machine has); the limit leaves well under one.
 TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+  constexpr bool kUnderAddressSanitizer = true;
 #else
+  constexpr bool kUnderAddressSanitizer = false;
+#endif
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
   ProgramSandbox sandbox;
   const QString model = WriteModel(sandbox, DoublingModel(18));
   constexpr rlim_t kLimit = rlim_t{1536} << 20;
@@ -448,7 +451,6 @@ TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
   const double room = std::stod(log.substr(use)) * (log.compare(log.find(' ', use) + 1, 2, "GB") == 0 ? 1e9 : 1e6);
   EXPECT_GT(room, 0.0);
   EXPECT_LT(room, static_cast<double>(kLimit));
-#endif
 }
 
 // The same model, as large in triangles but with far fewer instances, converts whole: a count of
