@@ -2,11 +2,12 @@
 // read-back, the array sharing and the FBX export, made with the converter's own calls, beside
 // Assimp's OBJ import + FBX export of the very OBJ file the road wrote (what `assimp export out.obj
 // out.fbx` does). The model kinds of bench/generate-models.py (grid, realistic, objects) at 10k, 100k
-// and 1M triangles.
+// and 1M triangles, and at 5M when the filter names that size (the default run leaves them out).
 //
 // Run by hand, from a release build (the figures of a debug or sanitizer build mean nothing):
 //   build-rel/bench/bench_conversion                                  every case
 //   build-rel/bench/bench_conversion --benchmark_filter='realistic/1000000'
+//   build-rel/bench/bench_conversion --benchmark_filter='realistic/5000000'    only by name
 // Each case generates its model into a scratch folder under $TMPDIR (python3 is needed), then runs the
 // road in a fresh process (this program re-executed with --road) and Assimp in another fresh process
 // (bench_assimp_export), so that each peak resident size is that process's own. The counters:
@@ -261,11 +262,34 @@ BENCHMARK_CAPTURE(BM_Road, realistic, "realistic")
 BENCHMARK_CAPTURE(BM_Road, objects, "objects")
     ->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The cases of five million triangles take a minute and several gigabytes each (the model, its
+// outputs, the road's and Assimp's peaks): they are registered only when --benchmark_filter names
+// their size, as in --benchmark_filter='realistic/5000000'.
+constexpr const char* kLargeKinds[] = {"grid", "realistic", "objects"};
+constexpr long kLargeTriangles = 5000000;
+
+void RegisterLargeCasesNamedBy(int argc, char** argv) {
+  const std::string filterFlag = "--benchmark_filter=";
+  bool named = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string argument = argv[k];
+    if (argument.rfind(filterFlag, 0) == 0) {
+      named = argument.find(std::to_string(kLargeTriangles), filterFlag.size()) != std::string::npos;
+    }
+  }
+  if (!named) return;
+  for (const char* kind : kLargeKinds) {
+    benchmark::RegisterBenchmark((std::string("BM_Road/") + kind).c_str(), BM_Road, kind)
+        ->Arg(kLargeTriangles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--road") == 0) return RunRoad(argv[2]);
   g_self = std::filesystem::canonical("/proc/self/exe").string();
+  RegisterLargeCasesNamedBy(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

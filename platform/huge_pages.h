@@ -60,13 +60,16 @@ bool HugePagesOnRequest();
 // stay in it rather than being mapped and unmapped on their own. A conversion's many small
 // allocations (entities, names, the component's description) otherwise touch fresh 4 KiB pages one
 // fault at a time, which on a virtual machine costs more than the work done on them. `expectedBytes`
-// is what the work is expected to take of the heap at its peak: each step is that much address space
-// (commit charge, not memory, until it is touched), at least 64 MiB and at most 1 GiB (64 MiB where
-// the system refuses more), so that a small work holds little and a large one seldom meets a step
-// that is not advised yet. Call it before the work whose memory it is for (the converter: before the
-// import); a later call does nothing. Free memory up to a step stays with the process. Answers whether
-// it did; it does nothing under AddressSanitizer (whose allocator is not malloc's heap), without huge
-// pages on request, or where the heap cannot grow.
+// is what the work is expected to take of the heap at its peak: the heap grows by that much address
+// space at once (commit charge, not memory, until it is touched), at least 64 MiB, so that a small
+// work holds little and a large one finds room for all its blocks, large ones included, on advised
+// memory; each later growth adds up to as much again, at most 1 GiB. Where the system refuses the
+// step, half as much, down to 64 MiB; under a limit on address space or data (RLIMIT_AS,
+// RLIMIT_DATA), a step takes at most a quarter of the room the limit leaves. Call it before the work
+// whose memory it is for (the converter: before the import); a later call does nothing. Free memory
+// up to a step stays with the process. Answers whether it did; it does nothing under
+// AddressSanitizer (whose allocator is not malloc's heap), without huge pages on request, or where
+// the heap cannot grow by the smallest step.
 bool PutHeapOnHugePages(std::size_t expectedBytes);
 
 // Advises the part the heap has grown by since PutHeapOnHugePages or the last call. The heap grows

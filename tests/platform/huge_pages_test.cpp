@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,42 +195,43 @@ TEST(PutHeapOnHugePages, AdvisesTheHeapAndItsGrowth) {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// A work of `expectedBytes` and the bounds of each step the heap grows by for it.
+// A work of `expectedBytes` and the bounds of the heap's first growth and of a later one.
 struct HeapStepCase {
   const char* name;
   std::size_t expectedBytes;
-  std::size_t leastStep;
-  std::size_t mostStep;
+  std::size_t leastFirst, mostFirst;
+  std::size_t leastLater, mostLater;
 };
 
 const HeapStepCase kHeapStepCases[] = {
-    {"AFewKilobytesTakeTheSmallestStep", 4096, 64 * kMiB, 128 * kMiB},
-    {"ThreeHundredMebibytesTakeThatMuch", 300 * kMiB, 300 * kMiB, 364 * kMiB},
-    {"GigabytesTakeOneGibibyteAtMost", std::size_t{8} << 30, 1024 * kMiB, 1088 * kMiB},
+    {"AFewKilobytesTakeTheSmallestStep", 4096, 64 * kMiB, 128 * kMiB, 64 * kMiB, 128 * kMiB},
+    {"ThreeHundredMebibytesTakeThatMuch", 300 * kMiB, 300 * kMiB, 364 * kMiB, 300 * kMiB, 364 * kMiB},
+    {"GigabytesTakeThatMuchAtOnceAndOneGibibyteAtMostLater", 1536 * kMiB, 1536 * kMiB, 1600 * kMiB, 1024 * kMiB,
+     1088 * kMiB},
 };
 
-// Numbered like HeapChecks: the heap grows by a step within the case's bounds when it goes on huge
-// pages, and by such a step again once its top is used up.
+// Numbered like HeapChecks: the heap grows by the case's first step when it goes on huge pages, and
+// by a later step once its top is used up.
 int HeapStepChecks(const HeapStepCase& c) {
   char* const before = static_cast<char*>(::sbrk(0));
   if (!PutHeapOnHugePages(c.expectedBytes)) return 1;
   char* const first = static_cast<char*>(::sbrk(0));
   const auto grown = static_cast<std::size_t>(first - before);
-  if (grown < c.leastStep || grown > c.mostStep) return 2;
+  if (grown < c.leastFirst || grown > c.mostFirst) return 2;
   // A block of nearly all the free room at the top takes it (touching only its first page), and a
   // medium block after it can only come from a grown heap.
   void* volatile top = std::malloc(::mallinfo2().keepcost - 64 * 1024);
   void* volatile medium = std::malloc(512 << 10);
   if (top == nullptr || medium == nullptr) return 3;
   const auto grownAgain = static_cast<std::size_t>(static_cast<char*>(::sbrk(0)) - first);
-  if (grownAgain < c.leastStep || grownAgain > c.mostStep) return 4;
+  if (grownAgain < c.leastLater || grownAgain > c.mostLater) return 4;
   return 0;
 }
 
 class HeapStep : public ::testing::TestWithParam<HeapStepCase> {};
 
-// Each step is sized to the work: a small conversion holds little address space (and commit charge),
-// a large one gets steps as large as it needs, up to 1 GiB.
+// The first step is sized to the work: a small conversion holds little address space (and commit
+// charge), a large one all it expects to take, beyond what malloc adds to a later growth.
 TEST_P(HeapStep, IsSizedToTheWork) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator has no brk heap";
   if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages on request here";
@@ -238,6 +240,63 @@ TEST_P(HeapStep, IsSizedToTheWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PutHeapOnHugePages, HeapStep, ::testing::ValuesIn(kHeapStepCases), Testing::CaseName{});
+
+// A limit on the process's memory and the field of /proc/self/statm that counts against it.
+struct MemoryLimitCase {
+  const char* name;
+  int resource;
+  int statmField;  // 0: total size, 5: data and stack
+};
+
+const MemoryLimitCase kMemoryLimitCases[] = {
+    {"AddressSpace", RLIMIT_AS, 0},
+    {"Data", RLIMIT_DATA, 5},
+};
+
+constexpr std::size_t kLimitRoom = 640 * kMiB;
+
+// Numbered like HeapChecks: with the limit `kLimitRoom` above what the process holds, a work that
+// expects gigabytes still gets its heap on huge pages, in a step that leaves most of the room, so that
+// a large mapping of its own and many blocks after it still fit.
+int MemoryLimitChecks(const MemoryLimitCase& c) {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t fields[6] = {};
+  for (std::size_t& field : fields) {
+    if (!(statm >> field)) return 10;
+  }
+  const std::size_t used = fields[c.statmField] * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  rlimit limit{};
+  if (::getrlimit(c.resource, &limit) != 0) return 11;
+  limit.rlim_cur = static_cast<rlim_t>(used + kLimitRoom);
+  if (::setrlimit(c.resource, &limit) != 0) return 12;
+
+  char* const before = static_cast<char*>(::sbrk(0));
+  if (!PutHeapOnHugePages(std::size_t{8} << 30)) return 1;
+  if (static_cast<std::size_t>(static_cast<char*>(::sbrk(0)) - before) > kLimitRoom / 4 + 4 * kMiB) return 2;
+  void* mapping = ::mmap(nullptr, kLimitRoom / 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return 3;
+  ::munmap(mapping, kLimitRoom / 2);
+  // Blocks of half the room, small and large, as plain malloc calls, with the pool's calls between.
+  for (std::size_t taken = 0; taken < kLimitRoom / 2;) {
+    const std::size_t bytes = taken % (8 * kMiB) == 0 ? 3 * kMiB : 64 * 1024;
+    if (std::malloc(bytes) == nullptr) return 4;
+    AdviseHeapGrowth();
+    taken += bytes;
+  }
+  return 0;
+}
+
+class MemoryLimit : public ::testing::TestWithParam<MemoryLimitCase> {};
+
+TEST_P(MemoryLimit, LeavesRoomForTheWork) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator has no brk heap";
+  if (!HugePagesOnRequest()) GTEST_SKIP() << "no transparent huge pages on request here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(::_exit(MemoryLimitChecks(GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PutHeapOnHugePages, MemoryLimit, ::testing::ValuesIn(kMemoryLimitCases),
+                         Testing::CaseName{});
 
 }  // namespace
 }  // namespace Tavrin::Platform
