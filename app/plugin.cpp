@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <string_view>
+#include <utility>
 
 #include "app/plugin_about_dlg.h"
 #include "app/process_lifetime.h"
@@ -26,9 +27,10 @@ int CTavrinPlugin::Run(int argc, char** argv, CTavrinString filter) {
   // Only the whole argument counts: "00" or "0 " is no mode.
   const std::string_view mode = argv[1];
   if (mode == "0" || mode == "1") {
-    const CTavrinString path = ProcessFile(argc, argv, filter);
+    CTavrinString path = ProcessFile(argc, argv, filter);
     if (path.IsEmpty()) return -1;
-    OnFileProcessed(path, mode == "1");
+    // Handed on, not copied: once the files are in place, nothing here needs memory.
+    OnFileProcessed(std::move(path), mode == "1");
     return 0;
   }
   if (mode == "2") {

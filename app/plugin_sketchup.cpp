@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/obj_gui_handler.h"
@@ -185,7 +186,7 @@ void CTavrinPluginSketchup::StringHook(QString) {}
 
 CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinString) {
   if (argc != 3) return CTavrinString();
-  const CTavrinString outputPath(argv[2]);
+  CTavrinString outputPath(argv[2]);
   // Invalid UTF-8 would be written under another name than the one asked for.
   if (outputPath.ToUtf8() != std::string_view(argv[2])) return CTavrinString();
   if (!NamesAFile(outputPath.Wide()) || NamesAFolder(outputPath)) return CTavrinString();
@@ -215,25 +216,25 @@ CTavrinString CTavrinPluginSketchup::ProcessFile(int argc, char** argv, CTavrinS
     return CTavrinString();
   }
 
+  // The export's own copy of the path is made before the import: from the import on, running out of
+  // memory is reported by the export's steps, and once its files are in place it fails nothing.
+  CTavrinString exportPath = outputPath;
   CTavrinDocument* document = ImportFile(FromQString(chosen));
   if (document == nullptr) {
     QMessageBox::warning(nullptr, QStringLiteral("Import Faild"), QStringLiteral("The selected file cannot be imported."),
                          QMessageBox::Ok, QMessageBox::NoButton);
     return CTavrinString();
   }
-  bool exported = false;
-  try {
-    exported = ExportScene(document, outputPath, info);
-  } catch (const std::bad_alloc&) {
-    // Between the steps, which report their own failures.
-    ReportUnwrittenFile(outputPath, kOutOfMemory);
-  }
-  if (!exported) {
+  // The export reports its own failures, running out of memory included. Nothing here catches
+  // std::bad_alloc: once its files are in place, the export's completion box is Qt's, which cannot
+  // go on after a dialog that threw.
+  if (!ExportScene(document, std::move(exportPath), info)) {
     // No file of this conversion will name the images.
     RemoveImportedImages();
     return CTavrinString();
   }
   KeepImportedImages();
+  // Moved out, not copied: nothing after the files are in place needs memory.
   return outputPath;
 }
 

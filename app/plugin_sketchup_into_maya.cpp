@@ -25,23 +25,35 @@ QDialog* CTavrinPluginSketchupIntoMaya::GetSettingsDialog() {
 
 bool CTavrinPluginSketchupIntoMaya::ExportScene(CTavrinDocument* document, CTavrinString path,
                                                 CTavrinRenderingInfo* info) {
+  bool written = false;
+  // Running out of memory between the steps, which report their own failures, fails the output.
+  try {
+    written = WriteFiles(document, path, info);
+  } catch (const std::bad_alloc&) {
+    ReportUnwrittenFile(path, kOutOfMemory);
+  }
+  if (!written) return false;
+  // Every file is in place, and nothing from here on fails the conversion: the images their
+  // materials name stay, and the box is not inside the catch above.
+  KeepImportedImages();
+  ShowCompletion();
+  return true;
+}
+
+bool CTavrinPluginSketchupIntoMaya::WriteFiles(CTavrinDocument* document, const CTavrinString& path,
+                                               CTavrinRenderingInfo* info) {
   const CTavrinString objPath = IntermediateObjPath(path);
   // A failed OBJ export stops here: an OBJ file of an earlier run must not be converted instead.
   CTavrinDocument* reloaded = ExportAndReloadObj(document, objPath, info);
   if (reloaded == nullptr) return false;
   // The sharing prepares the read-back for the FBX file: running out of memory there fails that file.
-  try {
-    ShareOsgArrays(reloaded);
-  } catch (const std::bad_alloc&) {
-    ReportUnwrittenFile(path, kOutOfMemory);
-    return false;
-  }
-  if (!ExportFbx(reloaded, path)) return false;
-  // Every file is written: the images their materials name stay.
-  KeepImportedImages();
+  ShareOsgArrays(reloaded);
+  return ExportFbx(reloaded, path);
+}
+
+void CTavrinPluginSketchupIntoMaya::ShowCompletion() {
   QMessageBox::information(nullptr, QStringLiteral("Importing SketchUp file"),
                            QStringLiteral("Importing SketchUp file completed"), QMessageBox::Ok);
-  return true;
 }
 
 bool CTavrinPluginSketchupIntoMaya::ExportFbx(CTavrinDocument* document, CTavrinString path) {

@@ -18,8 +18,14 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
   // The conversion after the import: the OBJ export to `path` with the extension "obj", its
   // read-back into a second document, the array-sharing pass on it, the FBX export to `path`, then
   // the completion box. Stops at the first file that cannot be written (reported by a warning box)
-  // and answers false; the completion box is shown only when every file was written.
+  // and answers false; running out of memory in any of those steps is reported as that output's
+  // failed write. Once every file is in place the answer is true: the import's images are kept and
+  // the completion box is shown, and running out of memory there fails nothing (see ShowCompletion).
   bool ExportScene(CTavrinDocument* document, CTavrinString path, CTavrinRenderingInfo* info) override;
+  // The box "Importing SketchUp file completed". Running out of memory in it is caught nowhere: Qt
+  // cannot go on after a dialog that threw, so the program ends as an uncaught std::bad_alloc ends
+  // it (std::terminate), with every file in place and no failure claimed.
+  virtual void ShowCompletion();
   // Writes the FBX file; a failure is reported in a warning box and answers false.
   virtual bool ExportFbx(CTavrinDocument* document, CTavrinString path);
 
@@ -31,6 +37,11 @@ class CTavrinPluginSketchupIntoMaya : public CTavrinPluginSketchup {
   // put there since are not read: null, reported in the warning box ("The file ... cannot be read
   // back: ...") and error_log.txt.
   CTavrinDocument* ReadBackObj(const CTavrinString& objPath);
+
+ private:
+  // The OBJ export, its read-back, the sharing and the FBX export; false at the first failure, which
+  // is reported. May throw std::bad_alloc between the steps.
+  bool WriteFiles(CTavrinDocument* document, const CTavrinString& path, CTavrinRenderingInfo* info);
 };
 
 }  // namespace Tavrin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/fbx/object.h"
@@ -24,8 +25,10 @@ class Manager {
   // Makes an object of class T (any class above but Scene) with a UTF-8 name.
   template <typename T>
   T* Create(std::string_view name) {
-    T* object = new T(name, nextId_++);
-    objects_.emplace_back(object);
+    // Owned before the list grows: a list that cannot grow lets the object go with it.
+    std::unique_ptr<T> owned(new T(name, nextId_++));
+    T* object = owned.get();
+    objects_.push_back(std::move(owned));
     return object;
   }
 

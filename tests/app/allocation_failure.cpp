@@ -45,6 +45,10 @@ bool DisarmAllocationFailure() {
 
 long AllocationsSinceArmed() { return t_counted; }
 
+AllocationFailurePause::AllocationFailurePause() : failAt_(t_failAt) { t_failAt = -1; }
+
+AllocationFailurePause::~AllocationFailurePause() { t_failAt = failAt_; }
+
 }  // namespace Tavrin::Testing
 
 void* operator new(std::size_t size) { return Tavrin::Testing::AllocateOrThrow(size); }

@@ -12,4 +12,17 @@ bool DisarmAllocationFailure();
 // The uses of operator new on this thread between the last FailAllocationAfter and its disarming.
 long AllocationsSinceArmed();
 
+// While one lives, operator new on this thread neither fails nor counts: for code that is not under
+// test, such as Qt's own dialogs.
+class AllocationFailurePause {
+ public:
+  AllocationFailurePause();
+  ~AllocationFailurePause();
+  AllocationFailurePause(const AllocationFailurePause&) = delete;
+  AllocationFailurePause& operator=(const AllocationFailurePause&) = delete;
+
+ private:
+  long failAt_;
+};
+
 }  // namespace Tavrin::Testing

@@ -446,9 +446,12 @@ TEST_F(ConversionSequence, APlantedLogLinkInTheCurrentFolderIsNotFollowed) {
 // Memory that runs out at any step after the import (the OBJ export, its read-back, the sharing, the
 // FBX export) fails the conversion as a failed write does: one warning names the file and the step and
 // says "out of memory", the log holds it, the exit code is -1, and no new file of the step is left
-// beside the outputs. Each run fails one allocation, counted from the end of the import, across the
-// whole road up to the end of the FBX export (the completion box is Qt's); one the code gets round
-// may leave the conversion to succeed.
+// beside the outputs. Once the FBX file is in place, running out of memory fails nothing: the run ends
+// with 0, the completion box, every file and no log. Each run fails one allocation, counted from the
+// end of the import, across the whole road up to the end of the run, the last allocations of the FBX
+// export (its rename among them) and everything after them one by one; one the code gets round may
+// leave the conversion to succeed. The completion box is Qt's: its allocations are left alone here,
+// and the real program's sweep fails them.
 class OutOfMemoryPlugin : public BuiltModelPlugin {
  public:
   CTavrinDocument* ImportFile(CTavrinString path) override {
@@ -458,19 +461,25 @@ class OutOfMemoryPlugin : public BuiltModelPlugin {
   }
   bool ExportFbx(CTavrinDocument* document, CTavrinString path) override {
     const bool written = CTavrinPluginSketchupIntoMaya::ExportFbx(document, path);
-    allocations = Testing::AllocationsSinceArmed();
-    failed = Testing::DisarmAllocationFailure();
+    fbxWrittenAt = Testing::AllocationsSinceArmed();
     return written;
   }
+  void ShowCompletion() override {
+    Testing::AllocationFailurePause pause;
+    CTavrinPluginSketchupIntoMaya::ShowCompletion();
+  }
   long failAt = 0;
-  long allocations = 0;
-  bool failed = false;
+  long fbxWrittenAt = 0;
 };
 
 TEST_F(ConversionSequence, RunningOutOfMemoryAfterTheImportFailsLikeAWrite) {
-  // How many allocations the road makes after the import, from a run that fails none.
+  // How many allocations the road makes after the import, from a run that fails none, into the same
+  // path as the runs below.
+  long fbxWritten = 0;
   long total = 0;
+  QDir run(folder_.filePath(QStringLiteral("run")));
   {
+    ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("run")));
     OutOfMemoryPlugin counting;
     counting.failAt = std::numeric_limits<long>::max();
     TestDialogDriver driver;
@@ -479,19 +488,26 @@ TEST_F(ConversionSequence, RunningOutOfMemoryAfterTheImportFailsLikeAWrite) {
       EXPECT_EQ(DescribeModal(modal), Testing::kCompletionBox);
       EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
     });
-    Testing::CommandLine command({"skpconvert", "0", folder_.filePath(QStringLiteral("count.fbx")).toStdString()});
+    Testing::CommandLine command({"skpconvert", "0", run.filePath(QStringLiteral("house.fbx")).toStdString()});
     ASSERT_EQ(counting.Run(command.argc(), command.argv(), CTavrinString()), 0);
-    total = counting.allocations;
+    total = Testing::AllocationsSinceArmed();
+    Testing::DisarmAllocationFailure();
+    fbxWritten = counting.fbxWrittenAt;
+    ASSERT_TRUE(run.removeRecursively());
   }
+  ASSERT_GT(fbxWritten, 16);
+  std::set<long> failures;
+  for (long failAt = 0; failAt <= total; failAt += failAt < 16 ? 1 : failAt / 8) failures.insert(failAt);
+  for (long failAt = fbxWritten - 16; failAt <= total; ++failAt) failures.insert(failAt);
 
   const QRegularExpression outOfMemory(
       QString::fromUtf8(R"re(^QMessageBox\tExport Failed\tThe file "(.*)/run/house\.(obj|fbx)" cannot be )re"
                         R"re((written|read back): out of memory\.$)re"));
   std::set<std::string> stepsFailed;
-  QDir run(folder_.filePath(QStringLiteral("run")));
-  for (long failAt = 0; failAt <= total; failAt += failAt < 16 ? 1 : failAt / 8) {
+  for (const long failAt : failures) {
     SCOPED_TRACE(failAt);
     ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("run")));
+    QFile::remove(QStringLiteral("error_log.txt"));
     OutOfMemoryPlugin plugin;
     plugin.failAt = failAt;
     QString shown;
@@ -502,13 +518,16 @@ TEST_F(ConversionSequence, RunningOutOfMemoryAfterTheImportFailsLikeAWrite) {
       EXPECT_TRUE(ClickButton(modal, QStringLiteral("OK")));
     });
     Testing::CommandLine command({"skpconvert", "0", run.filePath(QStringLiteral("house.fbx")).toStdString()});
-    const int exitCode = plugin.Run(command.argc(), command.argv(), CTavrinString());
-    const bool failed = Testing::DisarmAllocationFailure() || plugin.failed;
+    int exitCode = 1;
+    EXPECT_NO_THROW(exitCode = plugin.Run(command.argc(), command.argv(), CTavrinString()));
+    const bool failed = Testing::DisarmAllocationFailure();
     EXPECT_EQ(driver.PendingSteps(), 0);
     const QStringList entries = run.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    if (exitCode == 0) {
+    if (exitCode == 0 || failAt >= fbxWritten) {
+      EXPECT_EQ(exitCode, 0);
       EXPECT_EQ(shown, Testing::kCompletionBox);
       EXPECT_EQ(entries, (QStringList{QStringLiteral("house.fbx"), QStringLiteral("house.mtl"), QStringLiteral("house.obj")}));
+      EXPECT_FALSE(QFile::exists(QStringLiteral("error_log.txt")));
     } else {
       EXPECT_EQ(exitCode, -1);
       EXPECT_TRUE(failed);

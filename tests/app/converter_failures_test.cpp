@@ -21,8 +21,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/app/modal_descriptions.h"
 #include "tests/support/case_name.h"
@@ -491,6 +497,115 @@ TEST(ConverterUnderAMemoryLimit, ConvertsALargeModelThatFits) {
   int faces = 0;
   while (!obj.atEnd()) faces += obj.readLine().startsWith("f ") ? 1 : 0;
   EXPECT_EQ(faces, 1200000);
+}
+
+// A conversion of the house sample without TAVRIN_TEMP_DIR, so that its images go into a private
+// folder of its own, whose operator new fails the `failAt`-th allocation after the rename of out.fbx.
+struct OutOfMemoryRun {
+  QString ending;     // "ended <exit code>", as a shell tells it
+  QStringList report; // the modals shown
+  QByteArray standardError;
+  bool failed = false;                  // the allocation was failed
+  std::map<QString, QByteArray> files;  // the working folder's files, the run's own folders named alike
+  QStringList imageFolders;             // the temporary folder's entries
+  QStringList images;                   // the entries of its first folder
+  std::string diagnostics;
+};
+
+OutOfMemoryRun ConvertRunningOutOfMemory(long failAt) {
+  OutOfMemoryRun run;
+  ProgramSandbox sandbox;
+  const QString temporary = sandbox.Root() + QStringLiteral("/system-temp");
+  EXPECT_TRUE(QDir().mkdir(temporary));
+  sandbox.UnsetVariable(QStringLiteral("TAVRIN_TEMP_DIR"));
+  sandbox.SetVariable(QStringLiteral("TMPDIR"), temporary);
+  sandbox.SetVariable(QStringLiteral("TAVRIN_FAIL_ALLOCATION_AFTER_RENAME"), QStringLiteral("out.fbx"));
+  sandbox.SetVariable(QStringLiteral("TAVRIN_FAIL_ALLOCATION"), QString::number(failAt));
+  const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_SCRIPT"),
+                      QStringLiteral("file ") + Sample("house.skp") + QStringLiteral("\nclick OK"));
+  sandbox.SetVariable(QStringLiteral("TAVRIN_DIALOG_REPORT"), reportPath);
+  // Through a shell, which tells how the program ended.
+  const ProgramResult result = sandbox.Run(
+      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\"; echo \"ended $?\""),
+                                  ScriptedSkpconvertPath(), QStringLiteral("0"), QStringLiteral("out.fbx")});
+  run.ending = QString::fromUtf8(result.standardOutput.trimmed());
+  run.report = QString::fromUtf8(Contents(reportPath)).split(u'\n', Qt::SkipEmptyParts);
+  run.standardError = result.standardError;
+  run.failed = result.standardError.contains("failed allocation " + QByteArray::number(failAt) + " after the rename");
+  run.diagnostics = result.Diagnostics();
+  run.imageFolders = EntriesOf(temporary);
+  if (!run.imageFolders.isEmpty()) run.images = EntriesOf(temporary + u'/' + run.imageFolders[0]);
+  // The files name the images by their path, which holds the sandbox's and the image folder's names.
+  for (const QString& name : sandbox.WorkFolderEntries()) {
+    QByteArray content = Contents(sandbox.InWorkFolder(name)).replace(sandbox.Root().toUtf8(), "<sandbox>");
+    if (!run.imageFolders.isEmpty()) content.replace(run.imageFolders[0].toUtf8(), "<images>");
+    run.files[name] = content;
+  }
+  return run;
+}
+
+// Memory that runs out once every file is in place, anywhere from the rename of the FBX file to the
+// program's end (the completion box, what the conversion and main do after it, the tear-down): the
+// conversion is never reported as failed and never crashes. The program ends with 0 where it can go
+// on, else as an uncaught std::bad_alloc ends it (134, after the C++ library's line), and never shows
+// a box after one that threw. Every file is whole and the private image folder stays. Each run fails
+// one allocation, the k-th after the rename, at points over the allocations that a run failing none
+// makes from the rename to its end, then on past them until runs never reach theirs. Four runs at a
+// time keep it quick.
+TEST(ConverterFailures, RunningOutOfMemoryOnceEveryFileIsInPlaceFailsNothing) {
+  const OutOfMemoryRun whole = ConvertRunningOutOfMemory(std::numeric_limits<long>::max());
+  ASSERT_EQ(whole.ending, QStringLiteral("ended 0")) << whole.diagnostics;
+  ASSERT_EQ(whole.report, (QStringList{kOpenFileDialog, kCompletionBox})) << whole.diagnostics;
+  std::vector<QString> names;
+  for (const auto& [name, content] : whole.files) names.push_back(name);
+  ASSERT_THAT(names, ElementsAre("out.fbx", "out.mtl", "out.obj"));
+  ASSERT_THAT(whole.images, ElementsAre("brick.png", "roof_tiles.png", "wood.png"));
+  const QByteArray counted = "allocations after the rename of out.fbx: ";
+  const qsizetype at = whole.standardError.indexOf(counted);
+  ASSERT_GE(at, 0) << whole.diagnostics;
+  const long tail = std::atol(whole.standardError.constData() + at + counted.size());
+  ASSERT_GT(tail, 100) << "the completion box alone makes more";
+
+  // The box is being made over most of the count; it is shown, closed and the program ends in its
+  // last allocations, which are swept most densely.
+  std::vector<long> failures{0, 1, 2, 3, tail / 4, tail / 2};
+  for (const long back : {64, 32, 16, 12, 8, 6, 4, 3, 2, 1, 0}) failures.push_back(tail - back);
+  const QByteArray terminated = "terminate called after throwing an instance of 'std::bad_alloc'";
+  std::set<QString> endings;
+  bool reached = true;
+  for (std::size_t next = 0; reached; next += 4) {
+    std::vector<std::pair<long, std::future<OutOfMemoryRun>>> batch;
+    for (std::size_t i = next; i < next + 4; ++i) {
+      // Past the end of the planned runs, on beyond the count, which can vary with the dialogs' timing.
+      if (i >= failures.size()) failures.push_back(failures.back() + tail / 8);
+      batch.emplace_back(failures[i], std::async(std::launch::async, ConvertRunningOutOfMemory, failures[i]));
+    }
+    for (auto& [failAt, pending] : batch) {
+      SCOPED_TRACE(failAt);
+      const OutOfMemoryRun run = pending.get();
+      reached = reached && run.failed;
+      endings.insert(run.ending);
+      if (run.ending == u"ended 0") {
+        EXPECT_EQ(run.report, whole.report) << run.diagnostics;
+      } else {
+        EXPECT_EQ(run.ending, QStringLiteral("ended 134")) << run.diagnostics;
+        EXPECT_TRUE(run.failed) << "only a failed allocation ends a run early\n" << run.diagnostics;
+        EXPECT_TRUE(run.standardError.contains(terminated)) << run.diagnostics;
+        // The completion box, when it came, was the last modal.
+        EXPECT_THAT(run.report,
+                    ::testing::AnyOf(ElementsAre(kOpenFileDialog), ElementsAre(kOpenFileDialog, kCompletionBox)))
+            << run.diagnostics;
+      }
+      // No failure claimed, and every file whole: no log, no new file left beside them.
+      EXPECT_TRUE(run.files == whole.files) << "the files differ from those of a run that fails nothing\n"
+                                            << run.diagnostics;
+      EXPECT_EQ(run.imageFolders.size(), 1) << run.diagnostics;
+      EXPECT_EQ(run.images, whole.images) << run.diagnostics;
+    }
+  }
+  EXPECT_EQ(endings, (std::set<QString>{QStringLiteral("ended 0"), QStringLiteral("ended 134")}))
+      << "across " << failures.size() << " runs over " << tail << " allocations";
 }
 
 }  // namespace
