@@ -39,7 +39,12 @@ int PrivateFolder::Make(const std::string& parent, const char* prefix) {
   WritePath where;
   if (const int error = where.ResolveFolder(parent.c_str(), false)) return error;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    // Every text is ready before the folder exists: from the mkdirat on, nothing may throw until the
+    // folder is this object's, else it would stay behind with nothing to remove it.
     std::string name = prefix + RandomSuffix();
+    std::string path = parent;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
     // Made and listed for the ending signals in one step: a signal in between would leave it.
     Detail::SignalHold hold;
     if (::mkdirat(where.Folder(), name.c_str(), 0700) != 0) {
@@ -58,9 +63,7 @@ int PrivateFolder::Make(const std::string& parent, const char* prefix) {
     parent_ = where.ReleaseFolder();
     folder_ = folder;
     name_ = std::move(name);
-    path_ = parent;
-    if (path_.empty() || path_.back() != '/') path_ += '/';
-    path_ += name_;
+    path_ = std::move(path);
     slot_ = Detail::AddLiveFolder(parent_, name_.c_str(), folder_);
     return 0;
   }

@@ -40,9 +40,11 @@ struct PoolState {
   ChunkHeader* newestChunk = nullptr;
 };
 
-// Never destroyed: an object may be released while static destructors run.
+// Never destroyed: an object may be released while static destructors run. Made in static storage,
+// not on the heap: the first allocation may come when memory has run out, and Allocate may not throw.
 PoolState& State() {
-  static PoolState* state = new PoolState;
+  alignas(PoolState) static unsigned char storage[sizeof(PoolState)];
+  static PoolState* state = new (storage) PoolState;
   return *state;
 }
 

@@ -23,9 +23,10 @@ struct TargetFolder {
 };
 
 // Opens the folder `path`; the images are then written through that descriptor alone. Answers the
-// errno value, or 0.
+// errno value, or 0. The descriptor only locates the folder (O_PATH): the writes through it need the
+// folder to be written and entered, not listed, so that a drop box (mode 1733) serves as any folder.
 int OpenFolder(const std::string& path, TargetFolder* target) {
-  target->descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  target->descriptor = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (target->descriptor < 0) return errno;
   struct stat status {};
   if (::fstat(target->descriptor, &status) != 0) return errno;
@@ -171,9 +172,9 @@ class TextureWriterObject final : public ComObject<SketchUpTextureWriterEx, Sket
       const std::size_t split = slash == std::string::npos ? 0 : slash + 1;
       const std::string leading = prefix.substr(split);
       if (const int error = OpenFolder(split == 0 ? std::string(".") : prefix.substr(0, split), &target)) {
-        std::string first;
-        Utf16ToUtf8(Texture(1).writtenName, &first);
-        problem = "cannot write " + prefix + first + ": " + std::strerror(error);
+        problem = (split == 0 ? std::string("cannot open the current folder")
+                              : "cannot open the folder " + prefix.substr(0, split)) +
+                  ": " + std::strerror(error);
       }
       for (std::size_t i = 1; problem.empty() && i <= textures_.size(); ++i) {
         const Material& material = Texture(static_cast<std::int32_t>(i));

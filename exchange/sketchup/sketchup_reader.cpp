@@ -115,8 +115,10 @@ void MakePrivateFolder(CTavrinSketchUpReaderData& data) {
                                              data.privateFolderParent + ": " + Platform::ErrnoText(error)) +
                                      '\n');
   }
-  data.temporaryFolder = CTavrinString((folder->Path() + '/').c_str());
+  // Handed over before anything more is allocated: an import that fails from here on, for want of
+  // memory too, removes the folder with its images.
   data.privateFolder = std::move(folder);
+  data.temporaryFolder = CTavrinString((data.privateFolder->Path() + '/').c_str());
 }
 
 // The folder as the component is told it: the path of the descriptor this reader holds, which names

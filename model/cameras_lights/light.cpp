@@ -20,8 +20,14 @@ bool LivesInDefaultDocument(const CTavrinID& handle) {
 
 CTavrinLight* CTavrinLight::Create(CTavrinDocument* document, CTavrinString className) {
   auto* light = new CTavrinLight;
-  light->basicLight_.reset(CreateBasicLight(className));
-  RegisterInDocument(light, document);
+  try {
+    light->basicLight_.reset(CreateBasicLight(className));
+  } catch (...) {
+    // Memory ran out before a document held the light: it goes rather than being lost.
+    delete light;
+    throw;
+  }
+  RegisterNewInDocument(light, document);
   return light;
 }
 

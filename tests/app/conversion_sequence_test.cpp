@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "model/cameras_lights/camera.h"
 #include "model/core/entity.h"
 #include "model/scene/transform.h"
+#include "platform/private_folder.h"
 #include "tests/app/allocation_failure.h"
 #include "tests/app/modal_descriptions.h"
 #include "tests/exchange/fbx/fbx_export_fixtures.h"
@@ -547,6 +550,87 @@ TEST_F(ConversionSequence, RunningOutOfMemoryAfterTheImportFailsLikeAWrite) {
   }
   EXPECT_EQ(stepsFailed, (std::set<std::string>{"fbx written", "obj read back", "obj written"}))
       << "the failures reach every step (" << total << " allocations after the import)";
+}
+
+// Memory that runs out at any step of an import without TAVRIN_TEMP_DIR fails the import (a null
+// document, a line in error_log.txt) and leaves no folder of its own in the system temporary folder,
+// whatever step failed: before its folder is made, while it is made and handed over, or while the
+// images are written. Each run fails one allocation of the import, every one in turn. A watch on the
+// temporary folder tells the runs that made the folder, the first of them failing the first
+// allocation after the folder came to be.
+TEST_F(ConversionSequence, RunningOutOfMemoryInTheImportLeavesNoImageFolder) {
+  const QString temporary = folder_.filePath(QStringLiteral("system-temp"));
+  ASSERT_TRUE(QDir().mkpath(temporary));
+  {
+    QFile image(folder_.filePath(QStringLiteral("image.png")));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.write("image") == 5);
+    QFile model(model_);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(R"({"materials": [{"name": "Brick", "texture": {"name": "brick.png", "image": "image.png"}}],
+      "entities": {"faces": [{"front": "Brick", "points": [[0,0,0], [1,0,0], [0,1,0]], "polygons": [[1,2,3]]}]}})");
+  }
+  // The variables as the test found them, back once it ends.
+  struct SavedVariable {
+    explicit SavedVariable(const char* name) : name(name), value(qgetenv(name)), set(qEnvironmentVariableIsSet(name)) {}
+    ~SavedVariable() { set ? qputenv(name, value) : qunsetenv(name); }
+    const char* name;
+    QByteArray value;
+    bool set;
+  } textureFolder("TAVRIN_TEMP_DIR"), systemFolder("TMPDIR");
+  qunsetenv("TAVRIN_TEMP_DIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary));
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(temporary).constData(), IN_CREATE), 0);
+  // Whether a folder was made in the temporary folder since the last call.
+  const auto folderMade = [watch] {
+    bool made = false;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        made = made || (event->mask & IN_ISDIR) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return made;
+  };
+
+  long firstAfterTheFolder = -1;  // the first run that made the folder
+  long failedAfterTheFolder = 0;  // runs from there on that failed an allocation
+  for (long failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    QFile::remove(QStringLiteral("error_log.txt"));
+    CTavrinSketchUpReader reader;
+    reader.SetTemporaryFolderFromEnvironment();
+    CTavrinString model(model_.toStdU16String());
+    Testing::FailAllocationAfter(failAt);
+    CTavrinDocument* document = reader.Read(std::move(model));
+    const bool failed = Testing::DisarmAllocationFailure();
+    std::unique_ptr<Platform::PrivateFolder> images = reader.TakePrivateFolder();
+    const bool made = folderMade();
+    if (made && firstAfterTheFolder < 0) firstAfterTheFolder = failAt;
+    if (!failed) {
+      ASSERT_NE(document, nullptr) << "the import makes no more than " << failAt << " allocations";
+      ASSERT_TRUE(images);
+      images->Remove();
+      break;
+    }
+    if (made) ++failedAfterTheFolder;
+    if (document != nullptr) {
+      // A failure the import got round: its images are where its materials name them.
+      ASSERT_TRUE(images);
+      images->Remove();
+    } else {
+      EXPECT_FALSE(images);
+      EXPECT_FALSE(ReadAll(QStringLiteral("error_log.txt")).isEmpty());
+    }
+    ASSERT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "the run failing allocation " << failAt << " left its folder";
+  }
+  ::close(watch);
+  EXPECT_GE(firstAfterTheFolder, 0) << "no run made the folder";
+  EXPECT_GE(failedAfterTheFolder, 5) << "the runs reach the allocations after the folder is made";
 }
 
 // Two runs into one output path, interleaved: run B writes between run A's export and A's read-back.

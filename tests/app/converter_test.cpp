@@ -690,5 +690,39 @@ TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
   EXPECT_THAT(sandbox.WorkFolderEntries(), ElementsAre("error_log.txt", "house.fbx", "house.mtl", "house.obj"));
 }
 
+// TAVRIN_TEMP_DIR names root's drop box (mode 1733): a second user may enter it and make files there
+// but not list it. The images go in as into any folder, and the MTL file names them there.
+TEST(Converter, ASecondUserWritesTheImagesIntoADropBoxTheyMayNotList) {
+  ProgramSandbox sandbox;
+  ASSERT_TRUE(sandbox.RunAs(kSecondUser));
+  const ProgramResult reach =
+      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
+                                              ScriptedSkpconvertPath(), SampleHouse()});
+  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  const QString drop = sandbox.Root() + QStringLiteral("/drop");
+  const std::string native = QFile::encodeName(drop).toStdString();
+  ASSERT_EQ(::mkdir(native.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(native.c_str(), kRoot, kRoot), 0);
+  ASSERT_EQ(::chmod(native.c_str(), 01733), 0);
+  sandbox.SetVariable(QStringLiteral("TAVRIN_TEMP_DIR"), drop);
+
+  const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+                                               {QStringLiteral("file ") + SampleHouse(), QStringLiteral("click OK")});
+  ASSERT_TRUE(run.result.finished);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.Diagnostics()
+                                    << ReadFile(sandbox.InWorkFolder(QStringLiteral("error_log.txt"))).toStdString();
+  EXPECT_EQ(run.report, (QStringList{kOpenFileDialog, kCompletionBox}));
+  EXPECT_EQ(QDir(drop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{QStringLiteral("brick.png"), QStringLiteral("roof_tiles.png"), QStringLiteral("wood.png")}));
+  for (const char* image : {"brick.png", "roof_tiles.png", "wood.png"}) {
+    const QString path = drop + u'/' + QString::fromLatin1(image);
+    EXPECT_EQ(ReadFile(path), ReadFile(SamplePath("textures/") + QString::fromLatin1(image))) << image;
+    EXPECT_TRUE(ReadFile(sandbox.InWorkFolder(QStringLiteral("out.mtl"))).contains(path.toUtf8())) << image;
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, kSecondUser) << image;
+  }
+}
+
 }  // namespace
 }  // namespace Tavrin::Testing

@@ -6,6 +6,7 @@
 
 #include "tests/components/component_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/second_user.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -167,15 +168,54 @@ TEST_F(TextureWriter, WritesOnlyLoadedTexturesAndIntoTheCurrentFolderForAnEmptyF
   EXPECT_FALSE(out.Exists("roof.TGA"));
 }
 
-TEST_F(TextureWriter, AnUnwritableFolderFailsWithTheReason) {
+// A folder that cannot be opened is named itself, not as the first image that would have gone there.
+TEST_F(TextureWriter, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
   Open();
   LoadFace(1, true);
-  const std::u16string missing = u"/nonexistent/folder/";
-  BstrHolder name(SysAllocString(missing.c_str()));
-  EXPECT_EQ(writer_->WriteAllTextures(name.Get(), 0), E_FAIL);
-  EXPECT_EQ(DescribeFailure(writer_.Get()),
-            "SketchUpTextureWriter::WriteAllTextures: cannot write /nonexistent/folder/brick.png: No such file or "
-            "directory");
+  ScratchFolder out;
+  out.Write("file", "not a folder");
+  const struct {
+    std::string folder, problem;
+  } cases[] = {
+      {"/nonexistent/folder/", "cannot open the folder /nonexistent/folder/: No such file or directory"},
+      {"/nonexistent/folder/prefix-", "cannot open the folder /nonexistent/folder/: No such file or directory"},
+      {out.Path() + "file/", "cannot open the folder " + out.Path() + "file/: Not a directory"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string wide(c.folder.begin(), c.folder.end());
+    BstrHolder name(SysAllocString(wide.c_str()));
+    EXPECT_EQ(writer_->WriteAllTextures(name.Get(), 0), E_FAIL) << c.folder;
+    EXPECT_EQ(DescribeFailure(writer_.Get()), "SketchUpTextureWriter::WriteAllTextures: " + c.problem);
+  }
+}
+
+// A drop box (mode 1733) of another user: this user may enter it and make files there, not list it.
+// The images are written, and written again over this user's own ones.
+TEST_F(TextureWriter, WritesIntoAFolderThatMayBeEnteredAndWrittenButNotListed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  Open();
+  LoadFace(0, false);
+  LoadFace(0, true);
+  ScratchFolder out;
+  const std::string drop = out.Path() + "drop/";
+  ASSERT_EQ(::chmod(out.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(drop.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(drop.c_str(), 01733), 0);
+  ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+  for (const char* image : {"images", "images/brick.png", "images/roof.png"}) {
+    ASSERT_EQ(::chmod((folder_.Path() + image).c_str(), std::string(image) == "images" ? 0755 : 0644), 0);
+  }
+  const std::string answer = InChildAs(kSecondUser, [&] {
+    for (int round = 0; round < 2; ++round) {
+      const std::u16string wide(drop.begin(), drop.end());
+      BstrHolder name(SysAllocString(wide.c_str()));
+      if (writer_->WriteAllTextures(name.Get(), 0) != S_OK) return DescribeFailure(writer_.Get());
+    }
+    return std::string("written");
+  });
+  EXPECT_EQ(answer, "written");
+  EXPECT_EQ(out.Read("drop/brick.png"), "brick image");
+  EXPECT_EQ(out.Read("drop/roof.TGA"), "roof image");
 }
 
 TEST_F(TextureWriter, WritingIntoTheImagesOwnFolderLeavesTheImageIntact) {

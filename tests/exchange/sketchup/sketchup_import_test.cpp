@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -509,6 +513,32 @@ TEST_F(TemporaryFolder, IsHeldFromTheMomentItIsSet) {
   EXPECT_EQ(reader.Read(CTavrinString(model.c_str())), nullptr);
   EXPECT_THAT(ErrorLog(), ::testing::HasSubstr("cannot write " + Folder() + "tex/brick.png: No such device or address"));
   EXPECT_THAT(ErrorLog(), ::testing::Not(::testing::HasSubstr("/proc/")));
+}
+
+// Where the held folder cannot be passed on through /proc (a machine without it), the component is
+// told the folder's path; once nothing is there any more, the folder itself cannot be opened, and
+// the log names it rather than an image that would have gone into it. A mount namespace of a child's
+// own hides the child's /proc/<pid>/fd.
+TEST_F(TemporaryFolder, ThatCannotBeOpenedAnyMoreIsNamedInTheLog) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of the test's own needs root";
+  WriteImage("image.png");
+  const std::string model = Write("model.skp", kTexturedTriangle);
+  const std::string answer = InChildAs(kRoot, [&]() -> std::string {
+    const std::string descriptors = "/proc/" + std::to_string(::getpid()) + "/fd";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", descriptors.c_str(), "tmpfs", 0, nullptr) != 0) {
+      return std::string("<cannot hide /proc/self/fd: ") + std::strerror(errno) + ">";
+    }
+    CTavrinSketchUpReader reader;
+    reader.SetTemporaryFolder(CTavrinString((Folder() + "tex").c_str()));
+    std::filesystem::rename(Folder() + "tex", Folder() + "moved");
+    if (reader.Read(CTavrinString(model.c_str())) != nullptr) return "<imported>";
+    return ErrorLog();
+  });
+  EXPECT_EQ(answer,
+            "SketchUpTextureWriter::WriteAllTextures failed with HRESULT 0x80004005: SketchUpTextureWriter::"
+            "WriteAllTextures: cannot open the folder " + Folder() + "tex/: No such file or directory\n");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder() + "moved"));
 }
 
 TEST_F(TemporaryFolder, IsMadeWithItsParentsAndNamedAbsoluteWithOneTrailingSlash) {
