@@ -32,6 +32,7 @@
 
 #include "tests/app/modal_descriptions.h"
 #include "tests/support/case_name.h"
+#include "tests/support/large_models.h"
 #include "tests/support/program_sandbox.h"
 #include "tests/support/second_user.h"
 
@@ -53,6 +54,16 @@ QString Sample(const char* name) {
 QByteArray Contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes `description` as model.skp in the sandbox's root and answers its path.
+QString WriteModel(const ProgramSandbox& sandbox, const std::string& description) {
+  const QString path = sandbox.Root() + QStringLiteral("/model.skp");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) &&
+              file.write(description.data(), static_cast<qint64>(description.size())) ==
+                  static_cast<qint64>(description.size()));
+  return path;
 }
 
 // A textured square of `cells` x `cells` cells in two triangles each, as one face: its OBJ file is
@@ -81,12 +92,7 @@ QString WriteGridModel(const ProgramSandbox& sandbox, int cells) {
       R"({"materials": [{"name": "Brick", "texture": {"name": "brick.tga", "image": ")" +
       Native(Sample("textures/brick.png")) + R"("}}], "entities": {"faces": [{"front": "Brick", "points": [)" +
       points + "], \"front_uvq\": [" + uvs + "], \"polygons\": [" + polygons + "]}]}}";
-  const QString path = sandbox.Root() + QStringLiteral("/grid.skp");
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly) &&
-              file.write(description.data(), static_cast<qint64>(description.size())) ==
-                  static_cast<qint64>(description.size()));
-  return path;
+  return WriteModel(sandbox, description);
 }
 
 // The entries of `folder` (files and folders, hidden ones too), sorted.
@@ -348,10 +354,9 @@ TEST(ConverterFailures, AnInPlaceSaveWithoutRoomForTheEarlierContentLeavesTheOut
   }
   ASSERT_TRUE(sandbox.RunAs(kSecondUser));
   ASSERT_EQ(::chmod(Native(sandbox.WorkFolder()).c_str(), 0555), 0);
-  const ProgramResult reach =
-      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
-                                              ScriptedSkpconvertPath(), Sample("house.skp")});
-  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  if (!UserReachesScriptedConverter(sandbox, Sample("house.skp"))) {
+    GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  }
 
   const std::string mountPoint = Native(small);
   const QString reportPath = sandbox.Root() + QStringLiteral("/dialog-report.txt");
@@ -412,14 +417,6 @@ std::string DoublingModel(int levels) {
   return text + R"(], "entities": {"instances": [{"definition": "L)" + std::to_string(levels) + R"("}]}})";
 }
 
-QString WriteModel(const ProgramSandbox& sandbox, const std::string& description) {
-  const QString path = sandbox.Root() + QStringLiteral("/model.skp");
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly) &&
-              file.write(description.data(), static_cast<qint64>(description.size())) ==
-                  static_cast<qint64>(description.size()));
-  return path;
-}
 
 // A model whose conversion would need more memory than an address-space limit leaves the converter
 // is refused as soon as its description is read, with both figures in error_log.txt, instead of being
@@ -459,33 +456,12 @@ TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
   EXPECT_LT(room, static_cast<double>(kLimit));
 }
 
-// The same model, as large in triangles but with far fewer instances, converts whole: a count of
-// faces, instances, points and corners beyond four million is no reason to refuse. 600 instances of a
-// strip of 2,000 triangles hold 4.8 million of them.
+// A model of more triangles but far fewer instances converts whole: a count of faces, instances,
+// points and corners beyond four million is no reason to refuse. 600 instances of a strip of 2,000
+// triangles hold 4.8 million of them.
 TEST(ConverterUnderAMemoryLimit, ConvertsALargeModelThatFits) {
-  std::string strip = R"({"materials": [{"name": "Red", "color": [200, 30, 30]}], "definitions": [{"name": "Strip",)"
-                      R"( "entities": {"faces": [{"front": "Red", "points": [)";
-  for (int i = 0; i <= 1000; ++i) {
-    strip += i > 0 ? ",[" : "[";
-    strip += std::to_string(i) + ",0,0],[" + std::to_string(i) + ",1,0]";
-  }
-  strip += R"(], "polygons": [)";
-  for (int i = 0; i < 1000; ++i) {
-    const int a = 2 * i + 1;
-    strip += i > 0 ? ",[" : "[";
-    strip += std::to_string(a) + "," + std::to_string(a + 2) + "," + std::to_string(a + 1) + "],[" +
-             std::to_string(a + 1) + "," + std::to_string(a + 2) + "," + std::to_string(a + 3) + "]";
-  }
-  strip += R"(]}]}}], "entities": {"instances": [)";
-  for (int i = 0; i < 600; ++i) {
-    strip += i > 0 ? "," : "";
-    strip += R"({"definition": "Strip", "transform": {"translation": [0, )";
-    strip += std::to_string(2 * i);
-    strip += R"(, 0]}})";
-  }
-  strip += "]}}";
   ProgramSandbox sandbox;
-  const QString model = WriteModel(sandbox, strip);
+  const QString model = WriteModel(sandbox, InstancedStripModel(600));
   const ScriptedRun run = RunScriptedConverter(sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
                                                {QStringLiteral("file ") + model, QStringLiteral("click OK")});
   ASSERT_TRUE(run.result.finished);

@@ -496,10 +496,7 @@ TEST_P(TwoConversions, KeepTheirImagesApartInTheSharedTemporaryFolder) {
   }
   if (c.secondUser) {
     ASSERT_TRUE(second.RunAs(kSecondUser));
-    const ProgramResult reach = second.Run(
-        QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""), ScriptedSkpconvertPath(), model});
-    if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+    if (!UserReachesScriptedConverter(second, model)) GTEST_SKIP() << "the second user cannot reach the build or the samples";
   }
   PrivateConversion two;
   ASSERT_NO_FATAL_FAILURE(ConvertWithoutTextureFolder(second, model, shared, two));
@@ -662,10 +659,9 @@ INSTANTIATE_TEST_SUITE_P(Converter, SharedFolderRun, ::testing::ValuesIn(kShared
 TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
   ProgramSandbox sandbox;
   ASSERT_TRUE(sandbox.RunAs(kSecondUser));
-  const ProgramResult reach =
-      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
-                                              ScriptedSkpconvertPath(), SampleHouse()});
-  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  if (!UserReachesScriptedConverter(sandbox, SampleHouse())) {
+    GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  }
   const std::vector<std::pair<const char*, uid_t>> outputs{
       {"house.obj", kRoot}, {"house.mtl", kRoot}, {"house.fbx", kSecondUser}};
   for (const auto& [name, owner] : outputs) {
@@ -695,10 +691,9 @@ TEST(Converter, ASecondUserDoesNotReplaceReadOnlyOutputs) {
 TEST(Converter, ASecondUserWritesTheImagesIntoADropBoxTheyMayNotList) {
   ProgramSandbox sandbox;
   ASSERT_TRUE(sandbox.RunAs(kSecondUser));
-  const ProgramResult reach =
-      sandbox.Run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""),
-                                              ScriptedSkpconvertPath(), SampleHouse()});
-  if (!reach.finished || reach.exitCode != 0) GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  if (!UserReachesScriptedConverter(sandbox, SampleHouse())) {
+    GTEST_SKIP() << "the second user cannot reach the build or the samples";
+  }
   const QString drop = sandbox.Root() + QStringLiteral("/drop");
   const std::string native = QFile::encodeName(drop).toStdString();
   ASSERT_EQ(::mkdir(native.c_str(), 0700), 0);

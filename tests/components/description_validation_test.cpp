@@ -9,6 +9,7 @@
 
 #include "tests/components/component_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/large_models.h"
 
 namespace Tavrin::Testing {
 namespace {
@@ -222,24 +223,8 @@ TEST(ExpandedDescription, IsBoundedByTheMemoryItsConversionNeeds) {
   EXPECT_THAT(huge.error, ::testing::MatchesRegex("with every instance expanded the model needs about [0-9]+\\.[0-9] TB; "
                                                   "the converter may use [0-9.]+ [MGT]B here"));
 
-  // A strip of 2,000 triangles (2,002 points, 6,000 corners), 600 times: 4.8 million faces, groups,
-  // instances, points and corners, 1.2 million triangles.
-  std::string strip = R"({"definitions": [{"name": "Strip", "entities": {"faces": [{"points": [)";
-  for (int i = 0; i <= 1000; ++i) {
-    strip += i > 0 ? ",[" : "[";
-    strip += std::to_string(i) + ",0,0],[" + std::to_string(i) + ",1,0]";
-  }
-  strip += R"(], "polygons": [)";
-  for (int i = 0; i < 1000; ++i) {
-    const int a = 2 * i + 1;
-    strip += i > 0 ? ",[" : "[";
-    strip += std::to_string(a) + "," + std::to_string(a + 2) + "," + std::to_string(a + 1) + "],[" +
-             std::to_string(a + 1) + "," + std::to_string(a + 2) + "," + std::to_string(a + 3) + "]";
-  }
-  strip += R"(]}]}}], "entities": {"instances": [)";
-  for (int i = 0; i < 600; ++i) strip += i > 0 ? R"(,{"definition": "Strip"})" : R"({"definition": "Strip"})";
-  strip += "]}}";
-  const OpenResult fits = OpenDescription(folder, strip);
+  // 4.8 million faces, groups, instances, points and corners, 1.2 million triangles.
+  const OpenResult fits = OpenDescription(folder, InstancedStripModel(600));
   EXPECT_EQ(fits.status, S_OK) << fits.error;
 }
 

@@ -128,6 +128,13 @@ ProgramResult ProgramSandbox::Run(const QString& program, const QStringList& arg
   return result;
 }
 
+bool UserReachesScriptedConverter(const ProgramSandbox& sandbox, const QString& model) {
+  const ProgramResult reach = sandbox.Run(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("test -x \"$0\" && test -r \"$1\""), ScriptedSkpconvertPath(), model});
+  return reach.finished && reach.exitCode == 0;
+}
+
 ScriptedRun RunScriptedConverter(ProgramSandbox& sandbox, const QStringList& arguments, const QStringList& steps,
                                  const std::function<void()>& inChild) {
   // Outside the working folder, which a test may expect to stay empty.

@@ -68,6 +68,10 @@ class ProgramSandbox {
   std::optional<uid_t> user_;
 };
 
+// Whether the sandbox's user may run the converter's test build and read `model`: a build folder or a
+// checkout that a second user cannot reach leaves the tests that need one to skip.
+bool UserReachesScriptedConverter(const ProgramSandbox& sandbox, const QString& model);
+
 // One run of the converter's test build: the modals it showed, described one per line as the
 // scripted driver reports them (shown modals, failed or unused steps, problems).
 struct ScriptedRun {
