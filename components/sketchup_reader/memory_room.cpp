@@ -150,8 +150,8 @@ bool ExpandedCounts::Saturated() const {
 double ConversionPeakBytes(const ExpandedCounts& counts) {
   // Bytes at the conversion's peak per element of each kind: what models made mostly of that kind
   // take (a triangle 102, a point 173, a face 76, a group or instance 1,048, a 3D object 4,242, a
-  // character of a name 3.5), times 1.6. Where the kernel puts more of the memory on huge pages, a conversion
-  // takes up to half as much again.
+  // character of a name 3.5), times 1.6. Where the kernel puts more of the memory on huge pages, a
+  // conversion takes up to half as much again.
   constexpr double kPerTriangle = 163;
   constexpr double kPerPoint = 277;
   constexpr double kPerFace = 122;
@@ -159,9 +159,10 @@ double ConversionPeakBytes(const ExpandedCounts& counts) {
   constexpr double kPerObject = 6787;
   constexpr double kPerNameUnit = 5.6;
   constexpr double kFixed = 64.0 * 1024 * 1024;
-  return kFixed + static_cast<double>(counts.triangles) * kPerTriangle + static_cast<double>(counts.points) * kPerPoint +
-         static_cast<double>(counts.faces) * kPerFace + static_cast<double>(counts.nodes) * kPerNode +
-         static_cast<double>(counts.objects) * kPerObject + static_cast<double>(counts.nameUnits) * kPerNameUnit;
+  const auto times = [](std::uint64_t count, double bytes) { return static_cast<double>(count) * bytes; };
+  return kFixed + times(counts.triangles, kPerTriangle) + times(counts.points, kPerPoint) +
+         times(counts.faces, kPerFace) + times(counts.nodes, kPerNode) + times(counts.objects, kPerObject) +
+         times(counts.nameUnits, kPerNameUnit);
 }
 
 std::string ExpansionProblem(const ExpandedCounts& counts, std::uint64_t room) {

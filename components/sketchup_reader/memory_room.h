@@ -7,7 +7,7 @@
 
 namespace Tavrin::SketchUpReader {
 
-// Where the figures are read. Tests point both at folders of their own.
+// Where the figures come from. Tests point the folders at their own and give the other two.
 struct MemorySources {
   std::string procSelf = "/proc/self";        // "status" (VmSize, VmData, VmRSS) and "cgroup"
   std::string cgroupRoot = "/sys/fs/cgroup";  // cgroup v2 (memory.max); v1 under "memory/" (memory.limit_in_bytes)

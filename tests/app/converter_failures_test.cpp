@@ -417,7 +417,6 @@ std::string DoublingModel(int levels) {
   return text + R"(], "entities": {"instances": [{"definition": "L)" + std::to_string(levels) + R"("}]}})";
 }
 
-
 // A model whose conversion would need more memory than an address-space limit leaves the converter
 // is refused as soon as its description is read, with both figures in error_log.txt, instead of being
 // walked until memory runs out. 2^18 triangles, each in an instance of its own, need about 2 GB
@@ -433,8 +432,8 @@ TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
   const QString model = WriteModel(sandbox, DoublingModel(18));
   constexpr rlim_t kLimit = rlim_t{1536} << 20;
   const ScriptedRun run = RunScriptedConverter(
-      sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")}, {QStringLiteral("file ") + model, QStringLiteral("click OK")},
-      [] {
+      sandbox, {QStringLiteral("0"), QStringLiteral("out.fbx")},
+      {QStringLiteral("file ") + model, QStringLiteral("click OK")}, [] {
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
         limit.rlim_cur = kLimit;
@@ -448,7 +447,8 @@ TEST(ConverterUnderAMemoryLimit, RefusesAModelThatNeedsMoreAtOnce) {
   const std::string expected = "SketchUpApplication::OpenDocument failed with HRESULT 0x80004005: " + Native(model) +
                                ": with every instance expanded the model needs about ";
   ASSERT_EQ(log.substr(0, expected.size()), expected) << log;
-  EXPECT_THAT(log.substr(expected.size()), ::testing::MatchesRegex("[0-9]+\\.[0-9] GB; the converter may use [0-9.]+ [GM]B here\n"));
+  EXPECT_THAT(log.substr(expected.size()),
+              ::testing::MatchesRegex("[0-9]+\\.[0-9] GB; the converter may use [0-9.]+ [GM]B here\n"));
   // What it may use is what the limit leaves once the converter has started.
   const std::size_t use = log.find("may use ") + 8;
   const double room = std::stod(log.substr(use)) * (log.compare(log.find(' ', use) + 1, 2, "GB") == 0 ? 1e9 : 1e6);

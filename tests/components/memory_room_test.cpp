@@ -1,6 +1,7 @@
 // The memory a conversion may take: the limits of the machine, the process and its cgroups, read
 // from folders the tests make in place of /proc/self and /sys/fs/cgroup, and the figures messages give.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -79,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"memory/docker/abc/memory.limit_in_bytes", "3221225472"},
                     {"memory/memory.limit_in_bytes", "9223372036854771712"}},
                    3 * kGiB - 100 * kMiB},
-        CgroupCase{"V1ControllerAmongOthers", "4:blkio,memory:/job\n", {{"memory/job/memory.limit_in_bytes", "1073741824"}},
-                   kGiB - 100 * kMiB},
+        CgroupCase{"V1ControllerAmongOthers", "4:blkio,memory:/job\n",
+                   {{"memory/job/memory.limit_in_bytes", "1073741824"}}, kGiB - 100 * kMiB},
         CgroupCase{"HybridTakesTheLeastOfBoth", "7:memory:/a\n0::/a\n",
                    {{"memory/a/memory.limit_in_bytes", "4294967296"}, {"a/memory.max", "3221225472"}},
                    3 * kGiB - 100 * kMiB},
@@ -121,7 +122,8 @@ TEST(MemoryRoom, ResourceLimitsLeaveTheirRoom) {
 TEST(MemoryRoom, OfThisProcessIsBelowTheMachinesMemory) {
   const std::uint64_t room = MemoryRoom();
   EXPECT_GT(room, 0u);
-  EXPECT_LT(room, static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
+  const auto pages = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES));
+  EXPECT_LT(room, pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 TEST(ExpandedCounts, StayAtTheirCeilingInsteadOfWrapping) {
@@ -161,8 +163,9 @@ TEST(ExpansionProblem, NamesWhatTheModelNeedsAndWhatTheConverterMayUse) {
                 MemoryText(needed - 1) + " here");
 
   const std::uint64_t top = SketchUpReader::kSaturatedCount;
-  EXPECT_EQ(ExpansionProblem({1, top, top, top, 1, 0}, 8 * kGiB).rfind("with every instance expanded the model needs more than ", 0), 0u);
-  EXPECT_NE(ExpansionProblem({1, top, top, top, 1, 0}, 8 * kGiB).find("; the converter may use 8.6 GB here"), std::string::npos);
+  const std::string saturated = ExpansionProblem({1, top, top, top, 1, 0}, 8 * kGiB);
+  EXPECT_THAT(saturated, ::testing::StartsWith("with every instance expanded the model needs more than "));
+  EXPECT_THAT(saturated, ::testing::EndsWith("; the converter may use 8.6 GB here"));
 
   const std::string tooMany = "with every instance expanded the model holds more than 2147483647 points or triangle "
                               "corners, more than the 32-bit indices of its OBJ and FBX files number";
